@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test. With --sanitize: a second build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--sanitize" ]; then
+  build="$root/build-asan"
+  bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DMAVRELON_SANITIZE=ON
+else
+  build="$root/build"
+  bash "$root/scripts/build.sh" "$build"
+fi
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

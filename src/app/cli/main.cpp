@@ -1,0 +1,117 @@
+#include "Cli.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace mavrelon;
+
+namespace {
+
+void PrintUsage(QTextStream &err)
+{
+    err << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
+           "commands:\n"
+           "  lookup --type M|F NAME\n"
+           "  sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S] [--format rows]\n"
+           "  names --type M|F\n"
+           "  books\n"
+           "  mark [--name SPELLING ...] [--logical-hebrew 0|1]\n"
+           "  render [--format text|rtf|print] [--width PIXELS] [--lines N] [--marked 1,3,...] [--print-width PIXELS]\n"
+           "  print-trace [options] FILE\n";
+}
+
+// Commands that lay text out or draw need a GUI application; the others do not, and run
+// without a display.
+bool NeedsGui(const QString &command)
+{
+    return command == u"render" || command == u"print-trace" || command == u"sources";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    QString command;
+    for (const QString &a : std::as_const(args)) {
+        if (!a.startsWith(u"--")) {
+            command = a;
+            break;
+        }
+    }
+    if (NeedsGui(command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::unique_ptr<QCoreApplication> app;
+    if (NeedsGui(command))
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    QString dbPath;
+    qsizetype i = 0;
+    while (i < args.size() && args.at(i).startsWith(u"--")) {
+        if (args.at(i) == u"--db" && i + 1 < args.size()) {
+            dbPath = args.at(i + 1);
+            i += 2;
+        } else if (args.at(i) == u"--help") {
+            PrintUsage(out);
+            return 0;
+        } else {
+            err << "unknown option: " << args.at(i) << '\n';
+            PrintUsage(err);
+            return 2;
+        }
+    }
+    if (i >= args.size()) {
+        PrintUsage(err);
+        return 2;
+    }
+    command = args.at(i);
+    const QStringList rest = args.mid(i + 1);
+
+    if (dbPath.isEmpty()) {
+        const QString folder = core::FindProgramFolder(QCoreApplication::applicationDirPath());
+        dbPath = QDir::fromNativeSeparators(folder) + QString::fromUtf16(core::DatabaseFileName);
+    }
+    const QString folder = QDir::toNativeSeparators(QFileInfo(dbPath).absolutePath() + u'/');
+    cli::Context ctx{dbPath, folder, out, err};
+
+    int rc = 2;
+    if (command == u"lookup")
+        rc = cli::RunLookup(ctx, rest);
+    else if (command == u"sources")
+        rc = cli::RunSources(ctx, rest);
+    else if (command == u"names")
+        rc = cli::RunNames(ctx, rest);
+    else if (command == u"books")
+        rc = cli::RunBooks(ctx, rest);
+    else if (command == u"mark")
+        rc = cli::RunMark(ctx, rest);
+    else if (command == u"render")
+        rc = cli::RunRender(ctx, rest);
+    else if (command == u"print-trace")
+        rc = cli::RunPrintTrace(ctx, rest);
+    else {
+        err << "unknown command: " << command << '\n';
+        PrintUsage(err);
+    }
+    out.flush();
+    err.flush();
+    return rc;
+}

@@ -1,0 +1,2 @@
+#include "TextUtils.h"
+// Implemented by the text-functions work.

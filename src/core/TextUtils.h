@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// The text functions that windows and the print engine share. Characters are Unicode;
+// a character's code is its Windows-1255 byte (see Codec1255.h), and what the two
+// legacy-layout conversions create or replace is U+F000 + its byte.
+namespace mavrelon::core {
+
+// Markup characters that MarkNames writes around a code ("C1", "N5", ...).
+inline constexpr QChar CodeOpen = QChar(char16_t(16));
+inline constexpr QChar CodeClose = QChar(char16_t(17));
+
+QString ReverseText(const QString &s);
+
+// Whole-number parser with the program's exact rules: blanks around are removed, an
+// optional leading "-", digits only, at most 10 digits and not above 2147483647;
+// anything else reads as 0.
+qint32 ParseLong(const QString &s);
+
+bool IsPositive(qint16 n);
+
+bool IsWordChar(QChar c);
+
+// Cuts text into alternating runs of word and non-word characters. `position` is
+// 0-based here: it is the index of the first character to read and, afterwards, of
+// the character after the token. Beyond the end: an empty token.
+QString NextToken(const QString &text, qsizetype &position);
+
+// Without the vowel points and marks (codes 192 to 211).
+QString StripPoints(const QString &s);
+
+// A pointed word in the layout of the pointed-text font.
+QString ToMultimodeCodes(const QString &s);
+
+// Marks each whole word equal to one of `selectedNames` and puts pointed words in the
+// pointed-text font; `hebrewDisplay` as the application state holds it.
+QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
+// The same with SelectedNames and HebrewDisplay of the application state.
+QString MarkNames(const QString &text);
+
+QString TextAshkenaz();
+QString TextSepharad();
+QString TextList();
+QString TextResponsa();
+
+// Letters alef..tav (codes 224..250) become the legacy characters of code - 96.
+QString ToLowHebrewCodes(const QString &s);
+
+// The characters of s as single bytes in the program's 8-bit code page (Windows-1255);
+// an empty s gives one zero byte.
+QByteArray ToAnsiBytes(const QString &s);
+
+} // namespace mavrelon::core

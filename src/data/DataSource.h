@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/Query.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace mavrelon::data {
+
+// The materialized result of one query with one current row. Fields are addressed by
+// name (the plain column name, "Name", "Point_To_Place", ...); a Null reads as a null
+// QVariant.
+class Recordset final
+{
+public:
+    bool Eof() const;                        // no current row: empty, or moved past the last
+    bool Bof() const;                        // empty, or moved before the first
+    void MoveFirst();
+    void MoveNext();
+    void Move(qsizetype n);                  // n rows on from the current row
+    QVariant Field(const QString &name) const;   // null QVariant without a current row
+    bool HasField(const QString &name) const;
+
+    qsizetype RecordCount() const { return m_rows.size(); }
+    qsizetype AbsolutePosition() const { return m_pos; }   // -1 before the first, RecordCount() past the last
+    QVariant Value(qsizetype row, int column) const;
+    const QStringList &FieldNames() const { return m_fields; }
+
+    void Reset(QStringList fields, QVector<QVariantList> rows);
+
+private:
+    QStringList m_fields;
+    QVector<QVariantList> m_rows;
+    qsizetype m_pos = -1;
+};
+
+// The value of the named field of the current row as text; empty for Null or when
+// there is no current row.
+QString GetFieldText(const Recordset &rs, const QString &name);
+
+// A data control: database path, record source, Refresh. Keeps its result and current
+// row until the next Refresh.
+class DataSource final
+{
+public:
+    void SetDatabaseName(const QString &path) { m_databaseName = path; }
+    const QString &DatabaseName() const { return m_databaseName; }
+    void SetRecordSource(const Query &query) { m_recordSource = query; }
+    const Query &RecordSource() const { return m_recordSource; }
+
+    // Runs the record source; afterwards the first row is current, or there is none.
+    // False (with an empty result and LastError()) when the database or the query fails.
+    bool Refresh();
+    const QString &LastError() const { return m_lastError; }
+
+    Recordset &recordset() { return m_recordset; }
+    const Recordset &recordset() const { return m_recordset; }
+
+private:
+    QString m_databaseName;
+    Query m_recordSource;
+    Recordset m_recordset;
+    QString m_lastError;
+};
+
+} // namespace mavrelon::data

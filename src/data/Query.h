@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace mavrelon::data {
+
+// A record source: SQL text with `?` placeholders and the values bound to them in order.
+// Values never become part of the SQL text.
+struct Query final {
+    QString sql;
+    QVariantList params;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+// The six queries the program sends, written for SQLite with the meaning of the
+// original Jet texts.
+Query TableQuery(const QString &table);                     // "Name", "Family", "Book"
+Query NameLookupQuery(const QString &nameType, const QString &name);
+Query FamilyMembersQuery(const QString &nameType, const QString &familyNum);
+Query FamilyTitleQuery(const QString &nameType, const QString &familyNum);
+// Empty (no SQL) when `names` is empty: no query is sent then.
+Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
+                   const QString &communityFilter);
+Query BooksListQuery();
+Query NamesListQuery(const QString &nameType);
+
+} // namespace mavrelon::data

@@ -1,0 +1,91 @@
+#include "FontResolver.h"
+
+#include "core/LegacyLayout.h"
+#include "settings/FontStyle.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace mavrelon::richtext {
+namespace {
+
+// First installed face of each list wins; the lists hold faces that place vowel points
+// well (TrueType/OpenType Culmus faces, then Liberation and DejaVu).
+struct Mapping {
+    const char16_t *face;
+    std::initializer_list<const char16_t *> candidates;
+};
+
+const QHash<QString, QString> &Substitutes()
+{
+    static const QHash<QString, QString> map = [] {
+        const Mapping mappings[] = {
+            {u"Narkisim", {u"Miriam CLM", u"Simple CLM", u"Nachlieli CLM", u"Liberation Sans", u"DejaVu Sans"}},
+            {u"David", {u"David CLM", u"Frank Ruehl CLM", u"Liberation Serif", u"DejaVu Serif"}},
+            {u"Arial", {u"Liberation Sans", u"DejaVu Sans", u"Miriam CLM"}},
+            {PointedFontFace, {u"Frank Ruehl CLM", u"David CLM", u"Keter YG", u"Liberation Serif", u"DejaVu Sans"}},
+        };
+        const QStringList installed = QFontDatabase::families();
+        QHash<QString, QString> result;
+        for (const Mapping &m : mappings) {
+            for (const char16_t *candidate : m.candidates) {
+                const QString name = QString::fromUtf16(candidate);
+                if (installed.contains(name, Qt::CaseInsensitive)) {
+                    result.insert(QString::fromUtf16(m.face), name);
+                    break;
+                }
+            }
+        }
+        return result;
+    }();
+    return map;
+}
+
+} // namespace
+
+void InstallFontSubstitutions()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const auto &map = Substitutes();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        QFont::insertSubstitutions(it.key(), {it.value()});
+}
+
+QString ResolvedFamily(const QString &face)
+{
+    const QString trimmed = face.trimmed();
+    const auto &map = Substitutes();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.key().compare(trimmed, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return trimmed;
+}
+
+QFont FontForStyle(const settings::FontStyle &style)
+{
+    QFont font(ResolvedFamily(style.face));
+    font.setPointSizeF(style.size > 0 ? style.size : 12);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    return font;
+}
+
+QFont WindowFont(const QString &face, qreal pointSize, bool bold)
+{
+    QFont font(ResolvedFamily(face));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString DrawableText(const QString &text)
+{
+    return core::LegacyToUnicode(text);
+}
+
+} // namespace mavrelon::richtext

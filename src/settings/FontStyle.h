@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace mavrelon::settings {
+
+// A font style value: "face, size, bold, italic, underline, charset".
+struct FontStyle final {
+    QString face;        // not trimmed
+    qint32 size = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    qint32 charset = 0;
+};
+
+// Split at ","; the first six pieces are the fields, missing ones empty; numbers read
+// with ParseLong; a flag is on when its piece reads as a number above 0.
+FontStyle ParseFontStyle(const QString &text);
+QString FormatFontStyle(const FontStyle &style);
+
+} // namespace mavrelon::settings
