@@ -1,2 +1,263 @@
 #include "TextUtils.h"
-// Implemented by the text-functions work.
+
+#include "AppState.h"
+#include "Codec1255.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::core {
+namespace {
+
+constexpr int FirstPoint = 192;   // sheva
+constexpr int LastVowel = 203;    // qubuts
+constexpr int Dagesh = 204;
+constexpr int LastMark = 211;     // sof pasuq
+constexpr int ShinDot = 209;
+constexpr int SinDot = 210;
+constexpr int FirstLetter = 224;  // alef
+constexpr int LastLetter = 250;   // tav
+
+bool IsPointCode(int code)
+{
+    return code >= FirstPoint && code <= LastMark;
+}
+
+bool IsLetterCode(int code)
+{
+    return code >= FirstLetter && code <= LastLetter;
+}
+
+bool IsAsciiLetterCode(int code)
+{
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
+QString FromCodes(std::initializer_list<int> codes)
+{
+    QString s;
+    s.reserve(qsizetype(codes.size()));
+    for (int code : codes)
+        s += cp1255::CharOf(code);
+    return s;
+}
+
+void AppendCode(QString &out, QStringView name)
+{
+    out += CodeOpen;
+    out += name;
+    out += CodeClose;
+}
+
+// Replaces the last character of `out` by the legacy character of its code + `delta`.
+// A mark with nothing before it is dropped, as the program always did; so is a mark
+// after a character that has no Windows-1255 code, or whose shifted code would fall
+// outside a byte: such a character cannot be carried in the 8-bit layout, and keeping
+// it unchanged is better than inventing a glyph.
+void ShiftLast(QString &out, int delta)
+{
+    if (out.isEmpty())
+        return;
+    const int code = cp1255::CodeOf(out.back());
+    if (code < 0)
+        return;
+    const int shifted = code + delta;
+    if (shifted < 0 || shifted > 255)
+        return;
+    out.back() = cp1255::LegacyChar(shifted);
+}
+
+} // namespace
+
+QString ReverseText(const QString &s)
+{
+    // By UTF-16 unit, except that a surrogate pair stays in its order: reversing its
+    // halves would make the text invalid.
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = s.size(); i > 0;) {
+        --i;
+        if (i > 0 && s.at(i).isLowSurrogate() && s.at(i - 1).isHighSurrogate()) {
+            out += s.at(i - 1);
+            out += s.at(i);
+            --i;
+        } else {
+            out += s.at(i);
+        }
+    }
+    return out;
+}
+
+qint32 ParseLong(const QString &s)
+{
+    // Only blanks (U+0020) are trimmed, not other white space.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin) == u' ')
+        ++begin;
+    while (end > begin && s.at(end - 1) == u' ')
+        --end;
+    if (begin == end)
+        return 0;
+
+    bool negative = false;
+    if (s.at(begin) == u'-') {
+        negative = true;
+        ++begin;
+    }
+    const qsizetype digits = end - begin;
+    if (digits == 0 || digits > 10)
+        return 0;
+    qint64 value = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c - u'0');
+    }
+    // Ten digits compared as text against "2147483647" is the same as comparing values.
+    if (value > 2147483647)
+        return 0;
+    return qint32(negative ? -value : value);
+}
+
+bool IsPositive(qint16 n)
+{
+    return n > 0;
+}
+
+bool IsWordChar(QChar c)
+{
+    const int code = cp1255::CodeOf(c);
+    return IsLetterCode(code) || IsPointCode(code) || IsAsciiLetterCode(code)
+        || (code >= '0' && code <= '9') || code == '\'' || code == '"';
+}
+
+QString NextToken(const QString &text, qsizetype &position)
+{
+    if (position < 0 || position >= text.size())
+        return {};
+    const qsizetype start = position;
+    const bool word = IsWordChar(text.at(position));
+    ++position;
+    while (position < text.size() && IsWordChar(text.at(position)) == word)
+        ++position;
+    return text.mid(start, position - start);
+}
+
+QString StripPoints(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (!IsPointCode(cp1255::CodeOf(c)))
+            out += c;
+    }
+    return out;
+}
+
+// Example: shin, shin dot, qamats (U+05E9 U+05C1 U+05B8) gives U+F0FC U+F0B8.
+QString ToMultimodeCodes(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const int code = cp1255::CodeOf(c);
+        if (code >= FirstPoint && code <= LastVowel)
+            out += cp1255::LegacyChar(code - 16);
+        else if (code == Dagesh)
+            ShiftLast(out, -32);
+        else if (code == ShinDot)
+            ShiftLast(out, 3);
+        else if (code == SinDot)
+            ShiftLast(out, 2);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 4);
+    qsizetype position = 0;
+    while (position < text.size()) {
+        QString token = NextToken(text, position);
+        const QString bare = StripPoints(token);
+        const bool found = selectedNames.contains(bare, Qt::CaseSensitive);
+        if (token != bare) {
+            if (found) {
+                AppendCode(result, u"C1");
+                AppendCode(result, u"N5");
+            } else {
+                AppendCode(result, u"N5");
+            }
+            result += ToMultimodeCodes(token);
+            AppendCode(result, u"N0");
+            if (found)
+                AppendCode(result, u"C0");
+            continue;
+        }
+        if (!hebrewDisplay) {
+            const int first = cp1255::CodeOf(token.front());
+            if (IsAsciiLetterCode(first))
+                token = ReverseText(token);
+        }
+        if (found) {
+            AppendCode(result, u"C1");
+            AppendCode(result, u"N1");
+            result += token;
+            AppendCode(result, u"N0");
+            AppendCode(result, u"C0");
+        } else {
+            result += token;
+        }
+    }
+    return result;
+}
+
+QString MarkNames(const QString &text)
+{
+    const AppState &state = State();
+    return MarkNames(text, state.SelectedNames, state.HebrewDisplay);
+}
+
+QString TextAshkenaz()
+{
+    return FromCodes({224, 249, 235, 240, 230});
+}
+
+QString TextSepharad()
+{
+    return FromCodes({241, 244, 248, 227});
+}
+
+QString TextList()
+{
+    return FromCodes({248, 249, 233, 238, 228});
+}
+
+QString TextResponsa()
+{
+    return FromCodes({249, 229, 34, 250});
+}
+
+QString ToLowHebrewCodes(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const int code = cp1255::CodeOf(c);
+        out += IsLetterCode(code) ? cp1255::LegacyChar(code - 96) : c;
+    }
+    return out;
+}
+
+QByteArray ToAnsiBytes(const QString &s)
+{
+    if (s.isEmpty())
+        return QByteArray(1, '\0');
+    return cp1255::Encode(s);
+}
+
+} // namespace mavrelon::core
