@@ -1,1 +1,119 @@
 #include "DataSource.h"
+
+#include "Sqlite.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::data {
+
+bool Recordset::Eof() const
+{
+    return m_rows.isEmpty() || m_pos >= m_rows.size();
+}
+
+bool Recordset::Bof() const
+{
+    return m_rows.isEmpty() || m_pos < 0;
+}
+
+void Recordset::MoveFirst()
+{
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+}
+
+void Recordset::MoveNext()
+{
+    Move(1);
+}
+
+// Moving beyond either end stops just past it (Bof or Eof), so a later Move back
+// lands on a row again.
+void Recordset::Move(qsizetype n)
+{
+    if (m_rows.isEmpty())
+        return;
+    m_pos = qBound(qsizetype(-1), m_pos + n, m_rows.size());
+}
+
+// Field names compare without regard to case, as in the original engine; the first
+// column of that name wins.
+static int ColumnOf(const QStringList &fields, const QString &name)
+{
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Recordset::Field(const QString &name) const
+{
+    if (Bof() || Eof())
+        return {};
+    const int column = ColumnOf(m_fields, name);
+    return column < 0 ? QVariant() : m_rows.at(m_pos).value(column);
+}
+
+bool Recordset::HasField(const QString &name) const
+{
+    return ColumnOf(m_fields, name) >= 0;
+}
+
+QVariant Recordset::Value(qsizetype row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).value(column);
+}
+
+void Recordset::Reset(QStringList fields, QVector<QVariantList> rows)
+{
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+}
+
+QString GetFieldText(const Recordset &rs, const QString &name)
+{
+    const QVariant v = rs.Field(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool DataSource::Refresh()
+{
+    m_recordset.Reset({}, {});
+    m_lastError.clear();
+    if (m_recordSource.isEmpty()) {
+        m_lastError = u"no record source"_s;
+        return false;
+    }
+    const sqlite::Connection db = sqlite::Open(m_databaseName, &m_lastError);
+    if (!db)
+        return false;
+
+    sqlite::Statement stmt(db, m_recordSource.sql);
+    if (!stmt.IsValid() || !stmt.Bind(m_recordSource.params)) {
+        m_lastError = stmt.Error();
+        return false;
+    }
+    QStringList fields;
+    for (int c = 0; c < stmt.ColumnCount(); ++c)
+        fields.append(stmt.ColumnName(c));
+    QVector<QVariantList> rows;
+    while (stmt.Step()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int c = 0; c < int(fields.size()); ++c)
+            row.append(stmt.Value(c));
+        rows.append(std::move(row));
+    }
+    if (!stmt.Error().isEmpty()) {
+        // A query that fails part way (a damaged page) leaves no half result behind.
+        m_lastError = stmt.Error();
+        return false;
+    }
+    m_recordset.Reset(std::move(fields), std::move(rows));
+    return true;
+}
+
+} // namespace mavrelon::data

@@ -1,1 +1,121 @@
 #include "Database.h"
+
+#include "Sqlite.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::data {
+namespace {
+
+// Every table and field that a query or a window reads.
+struct TableFields {
+    const char16_t *table;
+    const char16_t *fields;
+};
+constexpr std::array<TableFields, 5> RequiredTables = {{
+    {u"Name", u"Name, Type, Family_Num, Name_E"},
+    {u"Family", u"Type, Family_Num, Description"},
+    {u"NameCard", u"Name, Type, Card_Num"},
+    {u"Card", u"Num, Book_Num, Point_To_Place, File_Name, Text"},
+    {u"Book", u"Num, Name, Author, SugSefer, EzorSefer, Bibliographic, IndexCounter"},
+}};
+
+quint32 BigEndian(const QByteArray &b, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// A truncated file keeps its header, and SQLite reads the missing pages only when a
+// query reaches them; the header's page count catches that at once.
+bool HeaderIsSound(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return false;
+    quint32 pageSize = BigEndian(h, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const quint32 pageCount = BigEndian(h, 28, 4);
+    // The count is only kept when the change counter matches its "valid for" twin.
+    const bool countValid = pageCount != 0 && BigEndian(h, 24, 4) == BigEndian(h, 92, 4);
+    if (countValid && quint64(f.size()) < quint64(pageCount) * pageSize)
+        return false;
+    return f.size() >= qint64(pageSize);
+}
+
+} // namespace
+
+DatabaseFormat DetectFormat(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return DatabaseFormat::Missing;
+    QFile f(path);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+        return DatabaseFormat::Unknown;
+    const QByteArray head = f.read(20);
+    if (head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return DatabaseFormat::SQLite;
+    // Jet 3/4 and ACE files carry their signature at bytes 4 to 19.
+    if (head.size() >= 20) {
+        const QByteArray sig = head.mid(4, 16);
+        if (sig == QByteArrayView("Standard Jet DB\0", 16) || sig == QByteArrayView("Standard ACE DB\0", 16))
+            return DatabaseFormat::Access;
+    }
+    return DatabaseFormat::Unknown;
+}
+
+QString CheckDatabase(const QString &path)
+{
+    switch (DetectFormat(path)) {
+    case DatabaseFormat::Missing: return core::DatabaseMissingMessage();
+    case DatabaseFormat::Access: return AccessNotSupportedMessage();
+    case DatabaseFormat::Unknown: return DatabaseDamagedMessage();
+    case DatabaseFormat::SQLite: break;
+    }
+    if (!HeaderIsSound(path))
+        return DatabaseDamagedMessage();
+    QString error;
+    const sqlite::Connection db = sqlite::Open(path, &error);
+    if (!db)
+        return DatabaseDamagedMessage();
+    for (const TableFields &t : RequiredTables) {
+        // Preparing fails on a missing table or field; the step reads the table's first
+        // page, where a damaged file usually shows.
+        sqlite::Statement stmt(db, u"SELECT "_s + QString::fromUtf16(t.fields) + u" FROM "_s
+                                       + QString::fromUtf16(t.table) + u" LIMIT 1"_s);
+        if (!stmt.IsValid())
+            return DatabaseDamagedMessage();
+        stmt.Step();
+        if (!stmt.Error().isEmpty())
+            return DatabaseDamagedMessage();
+    }
+    return {};
+}
+
+QString DatabaseDamagedMessage()
+{
+    return u"File Velmora.mdb is damaged or is not a Velmora database!"_s;
+}
+
+QString AccessNotSupportedMessage()
+{
+    return u"File Velmora.mdb is an Access database; this version cannot read Access files yet!"_s;
+}
+
+} // namespace mavrelon::data

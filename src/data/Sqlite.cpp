@@ -1,0 +1,206 @@
+#include "Sqlite.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::data::sqlite {
+namespace {
+
+struct CachedConnection {
+    Connection db;
+    qint64 size = -1;
+    QDateTime modified;
+};
+
+QMutex &CacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, CachedConnection> &Cache()
+{
+    static QHash<QString, CachedConnection> cache;
+    return cache;
+}
+
+QString ErrorText(sqlite3 *db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace
+
+Connection Open(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    // An absolute path can never be read as a "file:" URI, whatever SQLite was built with.
+    const QString key = info.absoluteFilePath();
+    if (!info.isFile()) {
+        if (error)
+            *error = u"no such file: "_s + key;
+        return {};
+    }
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+
+    QMutexLocker lock(&CacheMutex());
+    auto it = Cache().find(key);
+    if (it != Cache().end() && it->size == size && it->modified == modified)
+        return it->db;
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(key).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection db(raw, [](sqlite3 *d) { sqlite3_close_v2(d); });
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = ErrorText(raw, rc);
+        return {};
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    Cache().insert(key, CachedConnection{db, size, modified});
+    return db;
+}
+
+void CloseAll()
+{
+    QMutexLocker lock(&CacheMutex());
+    Cache().clear();
+}
+
+Statement::Statement(const Connection &db, const QString &sql)
+    : m_db(db)
+{
+    if (!m_db) {
+        m_error = u"no database"_s;
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        SetError();
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    } else if (!m_stmt) {
+        m_error = u"empty statement"_s;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::SetError()
+{
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db.get()));
+}
+
+bool Statement::Bind(const QVariantList &values)
+{
+    if (!m_stmt)
+        return false;
+    if (values.size() != sqlite3_bind_parameter_count(m_stmt)) {
+        m_error = u"wrong number of parameters"_s;
+        return false;
+    }
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant &v = values.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(m_stmt, index);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, index);
+                break;
+            }
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            SetError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Statement::Step()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        SetError();
+    return false;
+}
+
+int Statement::ColumnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::ColumnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QVariant Statement::Value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(m_stmt, column);
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return QVariant(QByteArray(static_cast<const char *>(data), size));
+    }
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return QVariant(QString::fromUtf8(text, size));
+    }
+    }
+}
+
+} // namespace mavrelon::data::sqlite
