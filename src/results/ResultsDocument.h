@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mavrelon::data {
+class Recordset;
+}
+
+namespace mavrelon::results {
+
+// The fixed words in front of the fields of the results and extract documents.
+QString SeferString();      // "ספר"
+QString TsiunString();      // "ציון"
+QString TamlilString();     // "תמליל"
+// "מקורות" and "סה"כ", reversed when the display does not order Hebrew by itself.
+QString MekorotString(bool hebrewDisplay);
+QString SachHakolString(bool hebrewDisplay);
+QString MekorotString();    // with HebrewDisplay of the application state
+QString SachHakolString();
+
+// Database text on its way into a document: the characters the markup gives a role of
+// its own (1 and 2 around a source number, 16 and 17 around a code) are removed, so that
+// a stray byte in a card cannot renumber the sources or inject a code. The paragraph
+// marks "%" and "#" stay: they are the document's own format.
+QString CleanDocumentText(const QString &text);
+
+// The header block of every document, with the document type ("T2" numbered sources,
+// "T0" a plain document), followed by the "A1" and "L1" blocks.
+QString DocumentHeader(const QString &type);
+
+// One code block: character 16, the code, character 17.
+QString CodeBlock(const QString &code);
+
+struct ResultsDocument final {
+    QString document;
+    qint32 count = 0;       // number of sources
+    QString countLine;      // the caption of the count panel
+};
+
+// The results document over every record of `sources` in record order (the record set
+// is left past its last record), with `selectedNames` marked in the card texts.
+ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
+                                     bool hebrewDisplay);
+
+// The count line: "סה"כ 12 מקורות", its words swapped and reversed for a display that
+// does not order Hebrew by itself.
+QString CountLine(qint32 count, bool hebrewDisplay);
+
+} // namespace mavrelon::results
