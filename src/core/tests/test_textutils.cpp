@@ -1,0 +1,388 @@
+#include "core/AppState.h"
+#include "core/Codec1255.h"
+#include "core/TextUtils.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <initializer_list>
+#include <limits>
+
+using namespace mavrelon::core;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Characters of Windows-1255 codes, so that a row says which bytes it means.
+QString Codes(std::initializer_list<int> codes)
+{
+    QString s;
+    for (int c : codes)
+        s += cp1255::CharOf(c);
+    return s;
+}
+
+// Legacy-layout characters (U+F000 + byte).
+QString Legacy(std::initializer_list<int> codes)
+{
+    QString s;
+    for (int c : codes)
+        s += cp1255::LegacyChar(c);
+    return s;
+}
+
+QString M(QStringView name)
+{
+    return CodeOpen + name.toString() + CodeClose;
+}
+
+} // namespace
+
+class TestTextUtils final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parseLong_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("value");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("blanks only") << u"    "_s << 0;
+        QTest::newRow("blanks around") << u"  42  "_s << 42;
+        QTest::newRow("minus") << u"-42"_s << -42;
+        QTest::newRow("blank after minus") << u"- 42"_s << 0;
+        QTest::newRow("minus alone") << u"-"_s << 0;
+        QTest::newRow("minus zero") << u"-0"_s << 0;
+        QTest::newRow("largest") << u"2147483647"_s << 2147483647;
+        QTest::newRow("one above largest") << u"2147483648"_s << 0;
+        QTest::newRow("ten nines") << u"9999999999"_s << 0;
+        QTest::newRow("most negative gives 0") << u"-2147483648"_s << 0;
+        QTest::newRow("most negative + 1") << u"-2147483647"_s << -2147483647;
+        QTest::newRow("eleven digits, small value") << u"00000000042"_s << 0;
+        QTest::newRow("ten digits, leading zeros") << u"0000000042"_s << 42;
+        QTest::newRow("digit then letter") << u"4a"_s << 0;
+        QTest::newRow("leading plus") << u"+5"_s << 0;
+        QTest::newRow("inner blank") << u"1 2"_s << 0;
+        QTest::newRow("tab is not a blank") << u"\t5"_s << 0;
+        QTest::newRow("decimal point") << u"12.5"_s << 0;
+        QTest::newRow("arabic-indic digit") << u"\u0663"_s << 0;
+        QTest::newRow("fullwidth digit") << u"\uFF15"_s << 0;
+    }
+    void parseLong()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint32, value);
+        QCOMPARE(ParseLong(text), value);
+    }
+
+    void isPositive()
+    {
+        QVERIFY(IsPositive(1));
+        QVERIFY(IsPositive(32767));
+        QVERIFY(!IsPositive(0));
+        QVERIFY(!IsPositive(-1));
+        QVERIFY(!IsPositive(-32768));
+    }
+
+    void isWordChar_data()
+    {
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<bool>("word");
+        QTest::newRow("alef") << Codes({224}) << true;
+        QTest::newRow("tav") << Codes({250}) << true;
+        QTest::newRow("final nun") << u"\u05DF"_s << true;
+        QTest::newRow("sheva") << Codes({192}) << true;
+        QTest::newRow("maqaf") << Codes({206}) << true;
+        QTest::newRow("sof pasuq") << Codes({211}) << true;
+        QTest::newRow("yiddish double vav (212)") << Codes({212}) << false;
+        QTest::newRow("geresh (215)") << u"\u05F3"_s << false;
+        QTest::newRow("A") << u"A"_s << true;
+        QTest::newRow("z") << u"z"_s << true;
+        QTest::newRow("0") << u"0"_s << true;
+        QTest::newRow("9") << u"9"_s << true;
+        QTest::newRow("apostrophe") << u"'"_s << true;
+        QTest::newRow("double quote") << u"\""_s << true;
+        QTest::newRow("blank") << u" "_s << false;
+        QTest::newRow("comma") << u","_s << false;
+        QTest::newRow("hyphen") << u"-"_s << false;
+        QTest::newRow("markup open") << QString(CodeOpen) << false;
+        QTest::newRow("e acute (no code)") << u"\u00E9"_s << false;
+        QTest::newRow("cyrillic (no code)") << u"\u0416"_s << false;
+        QTest::newRow("legacy alef code") << Legacy({224}) << true;
+    }
+    void isWordChar()
+    {
+        QFETCH(QString, c);
+        QFETCH(bool, word);
+        QCOMPARE(IsWordChar(c.at(0)), word);
+    }
+
+    void nextToken_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qsizetype>("end");
+        const QString david = u"  \u05D3\u05D5\u05D3 x"_s;
+        QTest::newRow("leading blanks first") << david << qsizetype(0) << u"  "_s << qsizetype(2);
+        QTest::newRow("then the word") << david << qsizetype(2) << u"\u05D3\u05D5\u05D3"_s << qsizetype(5);
+        QTest::newRow("from inside a word") << david << qsizetype(3) << u"\u05D5\u05D3"_s << qsizetype(5);
+        QTest::newRow("last token") << david << qsizetype(6) << u"x"_s << qsizetype(7);
+        QTest::newRow("at the end") << david << qsizetype(7) << QString() << qsizetype(7);
+        QTest::newRow("beyond the end") << david << qsizetype(20) << QString() << qsizetype(20);
+        QTest::newRow("negative") << david << qsizetype(-1) << QString() << qsizetype(-1);
+        QTest::newRow("empty text") << QString() << qsizetype(0) << QString() << qsizetype(0);
+        QTest::newRow("apostrophe inside") << u"\u05E8' \u05D7\u05D9\u05D9\u05DD"_s << qsizetype(0)
+                                           << u"\u05E8'"_s << qsizetype(2);
+        QTest::newRow("double quote inside") << u"\u05E9\u05D5\"\u05EA."_s << qsizetype(0)
+                                             << u"\u05E9\u05D5\"\u05EA"_s << qsizetype(4);
+        QTest::newRow("points belong to the word") << u"\u05E9\u05B8\u05C1\u05DC, "_s << qsizetype(0)
+                                                   << u"\u05E9\u05B8\u05C1\u05DC"_s << qsizetype(4);
+        QTest::newRow("run of punctuation") << u"a, (b"_s << qsizetype(1) << u", ("_s << qsizetype(4);
+    }
+    void nextToken()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, start);
+        QFETCH(QString, token);
+        QFETCH(qsizetype, end);
+        qsizetype position = start;
+        QCOMPARE(NextToken(text, position), token);
+        QCOMPARE(position, end);
+    }
+
+    void stripPoints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("bare");
+        QTest::newRow("pointed shalom") << u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"_s
+                                        << u"\u05E9\u05DC\u05D5\u05DD"_s;
+        QTest::newRow("every mark 192..211") << Codes({224, 192, 203, 204, 205, 206, 207, 208, 209, 210, 211, 225})
+                                             << Codes({224, 225});
+        QTest::newRow("geresh stays") << u"\u05D2\u05F3"_s << u"\u05D2\u05F3"_s;
+        QTest::newRow("latin unchanged") << u"abc, 12"_s << u"abc, 12"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void stripPoints()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, bare);
+        QCOMPARE(StripPoints(text), bare);
+    }
+
+    void toMultimodeCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("shin with shin dot") << Codes({249, 209}) << Legacy({252});
+        QTest::newRow("shin with sin dot") << Codes({249, 210}) << Legacy({251});
+        QTest::newRow("alef with dagesh") << Codes({224, 204}) << Legacy({192});
+        QTest::newRow("patah") << Codes({199}) << Legacy({183});
+        QTest::newRow("sheva and qubuts") << Codes({192, 203}) << Legacy({176, 187});
+        QTest::newRow("letters pass unchanged") << Codes({225, 232}) << u"\u05D1\u05D8"_s;
+        QTest::newRow("dagesh first is dropped") << Codes({204, 225}) << u"\u05D1"_s;
+        QTest::newRow("shin dot first is dropped") << Codes({209}) << QString();
+        QTest::newRow("sin dot first is dropped") << Codes({210, 249}) << u"\u05E9"_s;
+        QTest::newRow("bet dagesh qamats") << Codes({225, 204, 200}) << Legacy({193, 184});
+        QTest::newRow("dagesh after a converted point works on its byte")
+            << Codes({225, 200, 204}) << u"\u05D1"_s + Legacy({152});
+        QTest::newRow("meteg to rafe, sof pasuq unchanged")
+            << Codes({205, 206, 207, 208, 211}) << u"\u05BD\u05BE\u05BF\u05C0\u05C3"_s;
+        QTest::newRow("dagesh after latin letter") << u"a"_s + Codes({204}) << Legacy({65});
+        QTest::newRow("dagesh after a blank") << u" "_s + Codes({204}) << Legacy({0});
+        QTest::newRow("dagesh after a character without code")
+            << u"\u0416"_s + Codes({204}) << u"\u0416"_s;
+        QTest::newRow("dagesh after code 16 (below zero)") << QString(CodeOpen) + Codes({204}) << QString(CodeOpen);
+        QTest::newRow("shin dot after tav") << Codes({250, 209}) << Legacy({253});
+        QTest::newRow("shin dot past 255") << Legacy({254}) + Codes({209}) << Legacy({254});
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void toMultimodeCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(ToMultimodeCodes(text), result);
+    }
+
+    void markNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("hebrewDisplay");
+        QTest::addColumn<QString>("result");
+
+        const QString david = u"\u05D3\u05D5\u05D3"_s;
+        const QString shalom = u"\u05E9\u05DC\u05D5\u05DD"_s;
+        // shin, shin dot, qamats, lamed, vav, holam, final mem
+        const QString shalomPointed = Codes({249, 209, 200, 236, 229, 201, 237});
+        const QString shalomLegacy = Legacy({252, 184}) + u"\u05DC\u05D5"_s + Legacy({185}) + u"\u05DD"_s;
+
+        QTest::newRow("chosen, unpointed") << david << QStringList{david} << true
+                                           << M(u"C1") + M(u"N1") + david + M(u"N0") + M(u"C0");
+        QTest::newRow("chosen, pointed") << shalomPointed << QStringList{shalom} << true
+                                         << M(u"C1") + M(u"N5") + shalomLegacy + M(u"N0") + M(u"C0");
+        QTest::newRow("pointed, not chosen") << shalomPointed << QStringList{david} << true
+                                             << M(u"N5") + shalomLegacy + M(u"N0");
+        QTest::newRow("pointed, no names") << shalomPointed << QStringList() << true
+                                           << M(u"N5") + shalomLegacy + M(u"N0");
+        QTest::newRow("second name of the list") << shalom << QStringList{david, shalom} << true
+                                                 << M(u"C1") + M(u"N1") + shalom + M(u"N0") + M(u"C0");
+        QTest::newRow("followed by a comma") << david + u", "_s + shalom << QStringList{david} << true
+                                             << M(u"C1") + M(u"N1") + david + M(u"N0") + M(u"C0") + u", "_s + shalom;
+        QTest::newRow("prefixed letter") << u"\u05D5"_s + david << QStringList{david} << true << u"\u05D5"_s + david;
+        QTest::newRow("apostrophe attached") << david + u"'"_s << QStringList{david} << true << david + u"'"_s;
+        QTest::newRow("quote attached in front") << u"\""_s + david << QStringList{david} << true
+                                                 << u"\""_s + david;
+        QTest::newRow("abbreviation as a name") << u"(\u05E9\u05D5\"\u05EA)"_s << QStringList{TextResponsa()} << true
+                                                << u"("_s + M(u"C1") + M(u"N1") + TextResponsa() + M(u"N0")
+                                                       + M(u"C0") + u")"_s;
+        QTest::newRow("twice, blanks and tab kept") << u" "_s + david + u"\t"_s + david << QStringList{david} << true
+                                                    << u" "_s + M(u"C1") + M(u"N1") + david + M(u"N0") + M(u"C0")
+                                                           + u"\t"_s + M(u"C1") + M(u"N1") + david + M(u"N0")
+                                                           + M(u"C0");
+        QTest::newRow("case matters") << u"ABC"_s << QStringList{u"abc"_s} << true << u"ABC"_s;
+        QTest::newRow("latin kept when display is logical") << u"abc "_s + david << QStringList() << true
+                                                            << u"abc "_s + david;
+        QTest::newRow("latin reversed when not") << u"abc "_s + david << QStringList() << false
+                                                 << u"cba "_s + david;
+        QTest::newRow("capital first letter reversed") << u"Abc"_s << QStringList() << false << u"cbA"_s;
+        QTest::newRow("digit first not reversed") << u"1ab"_s << QStringList() << false << u"1ab"_s;
+        QTest::newRow("chosen latin name, reversed inside the codes")
+            << u"abc"_s << QStringList{u"abc"_s} << false << M(u"C1") + M(u"N1") + u"cba"_s + M(u"N0") + M(u"C0");
+        QTest::newRow("empty") << QString() << QStringList{david} << true << QString();
+    }
+    void markNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(bool, hebrewDisplay);
+        QFETCH(QString, result);
+        QCOMPARE(MarkNames(text, names, hebrewDisplay), result);
+    }
+
+    void markNamesReadsTheApplicationState()
+    {
+        AppState &state = State();
+        const AppState saved = state;
+        const QString text = u"\u05D3\u05D5\u05D3 abc"_s;
+        state.SelectedNames = {u"\u05D3\u05D5\u05D3"_s};
+        state.HebrewDisplay = false;
+        const QString marked = MarkNames(text);
+        state = saved;
+        QCOMPARE(marked, MarkNames(text, {u"\u05D3\u05D5\u05D3"_s}, false));
+        QVERIFY(marked.endsWith(u"cba"));
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("hebrew");
+        QTest::newRow("Ashkenaz") << TextAshkenaz() << Codes({224, 249, 235, 240, 230}) << u"אשכנז"_s;
+        QTest::newRow("Sepharad") << TextSepharad() << Codes({241, 244, 248, 227}) << u"ספרד"_s;
+        QTest::newRow("List") << TextList() << Codes({248, 249, 233, 238, 228}) << u"רשימה"_s;
+        QTest::newRow("Responsa") << TextResponsa() << Codes({249, 229, 34, 250}) << u"שו\"ת"_s;
+    }
+    void labels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, codes);
+        QFETCH(QString, hebrew);
+        QCOMPARE(label, codes);
+        QCOMPARE(label, hebrew);
+    }
+
+    void toLowHebrewCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("alef, bet, tav") << u"\u05D0\u05D1\u05EA"_s << Legacy({128, 129, 154});
+        QTest::newRow("points and latin unchanged") << u"\u05B8a1 ,"_s << u"\u05B8a1 ,"_s;
+        QTest::newRow("mixed") << u"x\u05E9y"_s << u"x"_s + Legacy({153}) + u"y"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void toLowHebrewCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(ToLowHebrewCodes(text), result);
+    }
+
+    void toAnsiBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty gives one zero byte") << QString() << QByteArray(1, '\0');
+        QTest::newRow("hebrew") << u"\u05E9\u05DC\u05D5\u05DD"_s << QByteArray("\xF9\xEC\xE5\xED");
+        QTest::newRow("latin and points") << u"a\u05B0"_s << QByteArray("a\xC0");
+        QTest::newRow("legacy character is its byte") << Legacy({183}) << QByteArray("\xB7");
+        QTest::newRow("no code page form") << u"\u0416"_s << QByteArray("?");
+    }
+    void toAnsiBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(ToAnsiBytes(text), bytes);
+    }
+
+    void reverseText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("one") << u"a"_s << u"a"_s;
+        QTest::newRow("hebrew") << u"\u05D0\u05D1\u05D2"_s << u"\u05D2\u05D1\u05D0"_s;
+        QTest::newRow("surrogate pair kept whole") << u"a\U0001F600b"_s << u"b\U0001F600a"_s;
+    }
+    void reverseText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(ReverseText(text), result);
+    }
+
+    // Random text over the characters that matter; fixed seed, so a failure repeats.
+    void randomInput()
+    {
+        const QString alphabet = u"\u05D0\u05D3\u05D5\u05E9\u05EA\u05B0\u05B8\u05BC\u05C1\u05C2\u05BE"
+                                 u"aZ09'\" ,.-\t\u0010\u0011\u0416\uF0B7\U0001F600"_s;
+        QRandomGenerator rng(20240611);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = int(rng.bounded(24));
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(rng.bounded(int(alphabet.size())));
+
+            // Tokens cover the text exactly and alternate between the two classes.
+            QString joined;
+            qsizetype position = 0;
+            int previousClass = -1;
+            while (position < text.size()) {
+                const qsizetype before = position;
+                const QString token = NextToken(text, position);
+                QVERIFY(position > before);
+                const int cls = IsWordChar(token.front()) ? 1 : 0;
+                QVERIFY(cls != previousClass);
+                for (QChar c : token)
+                    QCOMPARE(IsWordChar(c) ? 1 : 0, cls);
+                previousClass = cls;
+                joined += token;
+            }
+            QCOMPARE(joined, text);
+
+            // Without points and names, marking changes nothing.
+            const QString bare = StripPoints(text);
+            QCOMPARE(MarkNames(bare, {}, true), bare);
+            QVERIFY(ToMultimodeCodes(text).size() <= text.size());
+            (void)MarkNames(text, {bare, StripPoints(ReverseText(text))}, false);
+            (void)ParseLong(text);
+
+            const qint32 n = qint32(rng.generate());
+            if (n != std::numeric_limits<qint32>::min())
+                QCOMPARE(ParseLong(u"  "_s + QString::number(n) + u" "_s), n);
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextUtils)
+#include "test_textutils.moc"
