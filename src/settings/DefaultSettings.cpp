@@ -47,7 +47,7 @@ void WriteDefaultSettings(const QString &root, core::AppState &state)
     const QString face = state.DefaultFontName;
     const QString size = state.DefaultFontSizeText;
     const QString pointedSize = QString::number(state.DefaultFontSize + 2);
-    const auto style = [](const QString &f, const QString &s, QStringView flags) {
+    const auto style = [](const QString &f, const QString &s, QStringView flags) -> QString {
         return f + u", "_s + s + u", "_s + flags;
     };
     const QString plain = style(face, size, u"0, 0, 0, 177");
