@@ -1,0 +1,50 @@
+#include "PressButton.h"
+
+#include "Fonts.h"
+
+#include <QResizeEvent>
+
+namespace mavrelon::ui {
+
+PressButton::PressButton(const QString &caption, Picture picture, QWidget *parent)
+    : QToolButton(parent)
+{
+    setText(caption);
+    setFont(CaptionFont());
+    setAutoRaise(false);
+    setFocusPolicy(Qt::StrongFocus);
+    SetPicture(picture);
+}
+
+void PressButton::SetPicture(Picture picture)
+{
+    m_picture = picture;
+    setIcon(PictureIcon(picture));
+    UpdateStyle();
+}
+
+void PressButton::SetCaptionColor(const QColor &color)
+{
+    SetForeColor(this, color);
+}
+
+void PressButton::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    UpdateStyle();
+}
+
+void PressButton::UpdateStyle()
+{
+    if (m_picture == Picture::None) {
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return;
+    }
+    const int captionHeight = fontMetrics().height();
+    const bool tall = height() >= 32 + captionHeight + 8;
+    setToolButtonStyle(tall ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    const int side = tall ? 32 : qBound(16, height() - 10, 32);
+    setIconSize(QSize(side, side));
+}
+
+} // namespace mavrelon::ui
