@@ -1,14 +1,18 @@
 #include "settings/FontStyle.h"
 #include "settings/RegKeys.h"
 
+#include "core/TextUtils.h"
+
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
 
 using namespace mavrelon::settings;
+using mavrelon::core::ParseLong;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -271,6 +275,25 @@ private slots:
         QCOMPARE(back.size, style.size);
         QCOMPARE(back.underline, style.underline);
         QCOMPARE(back.charset, style.charset);
+    }
+
+    // Random styles over the characters that matter; fixed seed, so a failure repeats.
+    void parseFontStyleRandom()
+    {
+        const QString alphabet = u"0123456789-+ ,,aZ\u05D0\t"_s;
+        QRandomGenerator rng(77);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = int(rng.bounded(30));
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(rng.bounded(int(alphabet.size())));
+            const QStringList pieces = text.split(u',');
+            const FontStyle style = ParseFontStyle(text);
+            QCOMPARE(style.face, pieces.at(0));
+            QCOMPARE(style.size, pieces.size() > 1 ? ParseLong(pieces.at(1)) : 0);
+            QCOMPARE(style.bold, pieces.size() > 2 && ParseLong(pieces.at(2)) > 0);
+            QCOMPARE(style.charset, pieces.size() > 5 ? ParseLong(pieces.at(5)) : 0);
+        }
     }
 };
 
