@@ -1,0 +1,12 @@
+#pragma once
+
+// The fixed texts at the top of every printed page, in logical (reading) order.
+namespace mavrelon::print {
+
+inline constexpr auto AuthorityName = u"המועצה הארצית לתיעוד שמות";
+inline constexpr auto DepartmentName = u"מחלקת הרישום והיוחסין";
+inline constexpr auto SystemTitle = u"מערכת Velmora";
+inline constexpr auto PublisherName = u"מכון תמריסק למחשוב תורני";
+inline constexpr auto PublisherAddress = u"רחוב הנביאים 12, ירושלים";
+
+} // namespace mavrelon::print

@@ -1,0 +1,164 @@
+#include "QtPrinterDevice.h"
+
+#include "Rounding.h"
+
+#include "richtext/FontResolver.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+
+namespace mavrelon::print {
+namespace {
+
+constexpr double TwipsPerInch = 1440;
+
+} // namespace
+
+QtPrinterDevice::QtPrinterDevice(QPrinter &printer)
+    : m_printer(printer)
+{
+    richtext::InstallFontSubstitutions();
+    m_font = FontOf(Font());
+}
+
+QtPrinterDevice::~QtPrinterDevice()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+double QtPrinterDevice::Width() const
+{
+    return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).width() * TwipsPerPixel();
+}
+
+double QtPrinterDevice::Height() const
+{
+    return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).height() * TwipsPerPixel();
+}
+
+double QtPrinterDevice::PageOffsetX() const
+{
+    return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).left() * TwipsPerPixel();
+}
+
+double QtPrinterDevice::PageOffsetY() const
+{
+    return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).top() * TwipsPerPixel();
+}
+
+double QtPrinterDevice::TwipsPerPixel() const
+{
+    return TwipsPerInch / m_printer.resolution();
+}
+
+double QtPrinterDevice::TwipsToPixelsX(double twips) const
+{
+    return twips / TwipsPerPixel();
+}
+
+QFont QtPrinterDevice::FontOf(const settings::FontStyle &style) const
+{
+    QFont font = richtext::FontForStyle(style);
+    // One pixel of the painter is one twip: a point is 20 of them.
+    font.setPixelSize(style.size > 0 ? style.size * 20 : 240);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void QtPrinterDevice::FontChanged()
+{
+    m_font = FontOf(Font());
+}
+
+double QtPrinterDevice::TextWidth(const QString &text) const
+{
+    return QFontMetricsF(m_font, &m_printer).horizontalAdvance(richtext::DrawableText(text));
+}
+
+double QtPrinterDevice::TextHeight(const QString &) const
+{
+    return LineHeight();
+}
+
+double QtPrinterDevice::TextWidth(const QString &text, const settings::FontStyle &style) const
+{
+    return QFontMetricsF(FontOf(style), &m_printer).horizontalAdvance(richtext::DrawableText(text));
+}
+
+double QtPrinterDevice::TextHeight(const QString &, const settings::FontStyle &style) const
+{
+    return QFontMetricsF(FontOf(style), &m_printer).lineSpacing();
+}
+
+double QtPrinterDevice::LineHeight() const
+{
+    return QFontMetricsF(m_font, &m_printer).lineSpacing();
+}
+
+bool QtPrinterDevice::EnsurePainter()
+{
+    if (m_painter)
+        return m_painter->isActive();
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(&m_printer)) {
+        m_failed = true;
+        return false;
+    }
+    const double scale = 1 / TwipsPerPixel();
+    m_painter->scale(scale, scale);
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    return true;
+}
+
+void QtPrinterDevice::DrawText(const QString &text)
+{
+    if (!EnsurePainter())
+        return;
+    const QString drawable = richtext::DrawableText(text);
+    const QFontMetricsF metrics(m_font, &m_printer);
+    const double width = metrics.horizontalAdvance(drawable);
+    // Right to left: x is the distance from the right edge to the right end of the text.
+    const double left = RightToLeft() ? Width() - CurrentX() - width : CurrentX();
+    m_painter->setFont(m_font);
+    m_painter->setPen(Qt::black);
+    m_painter->setLayoutDirection(RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_painter->drawText(QPointF(left, CurrentY() + metrics.ascent()), drawable);
+}
+
+void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
+{
+    if (!EnsurePainter())
+        return;
+    QPen pen(Qt::black);
+    pen.setWidthF(DrawWidth() * TwipsPerPixel());
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter->setPen(pen);
+    m_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void QtPrinterDevice::StartNewPage()
+{
+    if (EnsurePainter() && !m_printer.newPage())
+        m_failed = true;
+}
+
+bool QtPrinterDevice::FinishDocument()
+{
+    // A document with nothing drawn still makes its one page.
+    if (!EnsurePainter())
+        return false;
+    if (!m_painter->end())
+        m_failed = true;
+    return !m_failed && m_printer.printerState() != QPrinter::Error;
+}
+
+int ViewPrintWidth(const PrinterDevice &printer, qint16 printMargin)
+{
+    return int(RoundHalfEven(printer.TwipsToPixelsX(printer.Width() - 2.0 * printMargin - 100)));
+}
+
+} // namespace mavrelon::print

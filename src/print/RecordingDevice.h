@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PrinterDevice.h"
+#include "richtext/PrintMetrics.h"
+
+namespace mavrelon::print {
+
+// A printer with fixed metrics that keeps every operation, for tests and the print
+// trace. A text of n characters in a font of s points is n × s × 10 twips wide; a
+// text's height and the line height are s × 20 twips. One pixel is one twip.
+class RecordingDevice final : public PrinterDevice, public richtext::PrintMetrics
+{
+public:
+    RecordingDevice(double width, double height);
+
+    double Width() const override { return m_width; }
+    double Height() const override { return m_height; }
+    double TextWidth(const QString &text) const override;
+    double TextHeight(const QString &text) const override;
+    double TwipsToPixelsX(double twips) const override { return twips; }
+
+    // richtext::PrintMetrics
+    double TextWidth(const QString &text, const settings::FontStyle &style) const override;
+    double TextHeight(const QString &text, const settings::FontStyle &style) const override;
+    double TwipsPerPixel() const override { return 1; }
+
+    const OperationLog &Operations() const { return m_operations; }
+    bool Ended() const { return m_ended; }
+
+protected:
+    double LineHeight() const override;
+    void DrawText(const QString &) override {}
+    void DrawLine(double, double, double, double) override {}
+    void StartNewPage() override {}
+    bool FinishDocument() override;
+
+private:
+    double m_width;
+    double m_height;
+    OperationLog m_operations;
+    bool m_ended = false;
+};
+
+} // namespace mavrelon::print
