@@ -156,8 +156,50 @@ QString StripPoints(const QString &s)
 }
 
 // Example: shin, shin dot, qamats (U+05E9 U+05C1 U+05B8) gives U+F0FC U+F0B8.
-QString ToMultimodeCodes(const QString &s)
+namespace {
+
+bool IsCombiningPoint(int code)
 {
+    // Maqaf, paseq and sof pasuq are punctuation, not marks on a letter.
+    return code >= FirstPoint && code < LastMark && code != 206 && code != 208;
+}
+
+bool ModifiesLetter(int code)
+{
+    return code == Dagesh || code == ShinDot || code == SinDot;
+}
+
+// Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
+// (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
+// layout changes the letter for a dagesh or dot, so these move to the front of the marks
+// on their letter; text in typing order is left as it is.
+QString DageshAndDotsFirst(const QString &s)
+{
+    QString out = s;
+    qsizetype i = 1;
+    while (i < out.size()) {
+        if (!IsCombiningPoint(cp1255::CodeOf(out.at(i))) || IsCombiningPoint(cp1255::CodeOf(out.at(i - 1)))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < out.size() && IsCombiningPoint(cp1255::CodeOf(out.at(end))))
+            ++end;
+        QString front;
+        QString rest;
+        for (qsizetype k = i; k < end; ++k)
+            (ModifiesLetter(cp1255::CodeOf(out.at(k))) ? front : rest) += out.at(k);
+        out.replace(i, end - i, front + rest);
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
+
+QString ToMultimodeCodes(const QString &text)
+{
+    const QString s = DageshAndDotsFirst(text);
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {

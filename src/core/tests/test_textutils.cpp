@@ -184,8 +184,12 @@ private slots:
         QTest::newRow("shin dot first is dropped") << Codes({209}) << QString();
         QTest::newRow("sin dot first is dropped") << Codes({210, 249}) << u"\u05E9"_s;
         QTest::newRow("bet dagesh qamats") << Codes({225, 204, 200}) << Legacy({193, 184});
-        QTest::newRow("dagesh after a converted point works on its byte")
-            << Codes({225, 200, 204}) << u"\u05D1"_s + Legacy({152});
+        QTest::newRow("dagesh after the vowel (Unicode order) still marks the letter")
+            << Codes({225, 200, 204}) << Legacy({193, 184});
+        QTest::newRow("shin, qamats, shin dot (Unicode order)") << Codes({249, 200, 209}) << Legacy({252, 184});
+        QTest::newRow("shin, holam, dagesh, sin dot") << Codes({249, 201, 204, 210}) << Legacy({219, 185});
+        QTest::newRow("dagesh on a legacy character works on its byte") << Legacy({184}) + Codes({204})
+                                                                          << Legacy({152});
         QTest::newRow("meteg to rafe, sof pasuq unchanged")
             << Codes({205, 206, 207, 208, 211}) << u"\u05BD\u05BE\u05BF\u05C0\u05C3"_s;
         QTest::newRow("dagesh after latin letter") << u"a"_s + Codes({204}) << Legacy({65});
