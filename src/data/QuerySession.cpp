@@ -1,6 +1,6 @@
 #include "QuerySession.h"
 
-#include "core/Codec1255.h"
+#include "core/TextUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,25 +51,12 @@ bool QuerySession::RunSources(const QStringList &names, const QString &bookKindF
     return datNameCard.Refresh();
 }
 
-// Names are stored unpointed, and users paste pointed names: the points go, so that the
-// pasted spelling is found. They are the characters of codes 192 to 211.
-static QString WithoutPoints(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
-        if (code < 192 || code > 211)
-            out += c;
-    }
-    return out;
-}
-
 QString CleanTypedName(const QString &text)
 {
     QString name = text.trimmed();
     name.remove(u'"');
-    return WithoutPoints(name);
+    // Names are stored unpointed, and users paste pointed names.
+    return core::StripPoints(name);
 }
 
 } // namespace mavrelon::data

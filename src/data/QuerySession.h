@@ -42,7 +42,7 @@ public:
 };
 
 // The text of the name box as the lookup uses it: blanks around removed, then every
-// double quote removed.
+// double quote removed, then the vowel points (names are stored unpointed).
 QString CleanTypedName(const QString &text);
 
 } // namespace mavrelon::data

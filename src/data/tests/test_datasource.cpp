@@ -1,0 +1,191 @@
+#include "Fixture.h"
+
+#include "data/DataSource.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace mavrelon::data;
+
+class TestDataSource final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstRowCurrentAfterRefresh();
+    void walkAndMove();
+    void emptyResult();
+    void keepsResultUntilNextRefresh();
+    void fieldsByNameAndNull();
+    void failingRefresh_data();
+    void failingRefresh();
+    void failedRefreshDropsOldResult();
+    void doesNotWriteTheFile();
+
+private:
+    DataSource Source(const QString &sql, const QVariantList &params = {}) const;
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+void TestDataSource::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_db = m_dir.filePath(u"fixture.db"_s);
+    QString error;
+    QVERIFY2(testing::MakeDatabase(m_db, testing::FixtureSql(), &error), qPrintable(error));
+}
+
+DataSource TestDataSource::Source(const QString &sql, const QVariantList &params) const
+{
+    DataSource ds;
+    ds.SetDatabaseName(m_db);
+    ds.SetRecordSource(Query{sql, params});
+    return ds;
+}
+
+void TestDataSource::firstRowCurrentAfterRefresh()
+{
+    DataSource ds = Source(u"SELECT Num FROM Card ORDER BY Num"_s);
+    QVERIFY(ds.Refresh());
+    QVERIFY(!ds.recordset().Eof());
+    QVERIFY(!ds.recordset().Bof());
+    QCOMPARE(ds.recordset().AbsolutePosition(), 0);
+    QCOMPARE(ds.recordset().Field(u"Num"_s).toInt(), 99);
+}
+
+void TestDataSource::walkAndMove()
+{
+    DataSource ds = Source(u"SELECT Num FROM Card ORDER BY Num"_s);
+    QVERIFY(ds.Refresh());
+    Recordset &rs = ds.recordset();
+    QList<int> seen;
+    for (; !rs.Eof(); rs.MoveNext())
+        seen.append(rs.Field(u"Num"_s).toInt());
+    QCOMPARE(seen, (QList<int>{99, 100, 101, 102, 103}));
+    QCOMPARE(rs.AbsolutePosition(), rs.RecordCount());
+    rs.MoveNext();   // already past the end: stays there
+    QVERIFY(rs.Eof());
+    QVERIFY(rs.Field(u"Num"_s).isNull());
+
+    // Row k is MoveFirst then Move k.
+    rs.MoveFirst();
+    rs.Move(3);
+    QCOMPARE(rs.Field(u"Num"_s).toInt(), 102);
+    rs.Move(-1);
+    QCOMPARE(rs.Field(u"Num"_s).toInt(), 101);
+    rs.Move(-10);
+    QVERIFY(rs.Bof());
+    QVERIFY(!rs.Eof());
+    rs.Move(1);
+    QCOMPARE(rs.Field(u"Num"_s).toInt(), 99);
+    rs.Move(100);
+    QVERIFY(rs.Eof());
+}
+
+void TestDataSource::emptyResult()
+{
+    DataSource ds = Source(u"SELECT * FROM Name WHERE Type = ?"_s, {u"X"_s});
+    QVERIFY(ds.Refresh());
+    Recordset &rs = ds.recordset();
+    QVERIFY(rs.Eof());
+    QVERIFY(rs.Bof());
+    rs.MoveFirst();
+    rs.Move(2);
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
+    QVERIFY(rs.Field(u"Name"_s).isNull());
+    QCOMPARE(GetFieldText(rs, u"Name"_s), QString());
+    QVERIFY(rs.HasField(u"Family_Num"_s));   // the columns are known even without rows
+}
+
+void TestDataSource::keepsResultUntilNextRefresh()
+{
+    DataSource ds = Source(u"SELECT Num FROM Card ORDER BY Num"_s);
+    QVERIFY(ds.Refresh());
+    ds.recordset().Move(2);
+    ds.SetRecordSource(Query{u"SELECT Num FROM Card WHERE Num = 103"_s, {}});
+    // A new record source alone changes nothing.
+    QCOMPARE(ds.recordset().Field(u"Num"_s).toInt(), 101);
+    QVERIFY(ds.Refresh());
+    QCOMPARE(ds.recordset().RecordCount(), 1);
+    QCOMPARE(ds.recordset().Field(u"Num"_s).toInt(), 103);
+}
+
+void TestDataSource::fieldsByNameAndNull()
+{
+    DataSource ds = Source(u"SELECT * FROM Card WHERE Num = 101"_s);
+    QVERIFY(ds.Refresh());
+    const Recordset &rs = ds.recordset();
+    QVERIFY(rs.Field(u"File_Name"_s).isNull());
+    QCOMPARE(GetFieldText(rs, u"File_Name"_s), QString());
+    QCOMPARE(GetFieldText(rs, u"Point_To_Place"_s), QString());
+    QVERIFY(!rs.Field(u"Point_To_Place"_s).isNull());     // empty text, not Null
+    QCOMPARE(GetFieldText(rs, u"text"_s), u"אברם לבדו"_s);  // names ignore case
+    QCOMPARE(GetFieldText(rs, u"Book_Num"_s), u"20"_s);
+    QVERIFY(!rs.HasField(u"Nonexistent"_s));
+    QVERIFY(rs.Field(u"Nonexistent"_s).isNull());
+}
+
+void TestDataSource::failingRefresh_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("params");
+    QTest::newRow("syntax error") << QString() << u"SELEKT * FROM Name"_s << 0;
+    QTest::newRow("missing table") << QString() << u"SELECT * FROM Nothing"_s << 0;
+    QTest::newRow("missing column") << QString() << u"SELECT Nothing FROM Name"_s << 0;
+    QTest::newRow("too few values") << QString() << u"SELECT * FROM Name WHERE Type = ?"_s << 0;
+    QTest::newRow("too many values") << QString() << u"SELECT * FROM Name"_s << 1;
+    QTest::newRow("no record source") << QString() << QString() << 0;
+    QTest::newRow("missing file") << u"missing.db"_s << u"SELECT 1"_s << 0;
+    QTest::newRow("no file name") << u""_s << u"SELECT 1"_s << 0;
+    QTest::newRow("a folder") << u"."_s << u"SELECT 1"_s << 0;
+}
+
+void TestDataSource::failingRefresh()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, sql);
+    QFETCH(int, params);
+    DataSource ds;
+    ds.SetDatabaseName(database.isNull() ? m_db : (database.isEmpty() ? QString() : m_dir.filePath(database)));
+    QVariantList values;
+    for (int i = 0; i < params; ++i)
+        values.append(u"M"_s);
+    ds.SetRecordSource(Query{sql, values});
+    QVERIFY(!ds.Refresh());
+    QVERIFY(!ds.LastError().isEmpty());
+    QVERIFY(ds.recordset().Eof());
+    QCOMPARE(ds.recordset().RecordCount(), 0);
+}
+
+void TestDataSource::failedRefreshDropsOldResult()
+{
+    DataSource ds = Source(u"SELECT Num FROM Card"_s);
+    QVERIFY(ds.Refresh());
+    QVERIFY(ds.recordset().RecordCount() > 0);
+    ds.SetRecordSource(Query{u"SELECT Num FROM Nothing"_s, {}});
+    QVERIFY(!ds.Refresh());
+    QCOMPARE(ds.recordset().RecordCount(), 0);
+    QVERIFY(ds.recordset().Field(u"Num"_s).isNull());
+    // A good query afterwards works again and clears the error.
+    ds.SetRecordSource(Query{u"SELECT Num FROM Card"_s, {}});
+    QVERIFY(ds.Refresh());
+    QVERIFY(ds.LastError().isEmpty());
+}
+
+void TestDataSource::doesNotWriteTheFile()
+{
+    DataSource ds = Source(u"DELETE FROM Name"_s);
+    QVERIFY(!ds.Refresh());
+    ds.SetRecordSource(Query{u"SELECT COUNT(*) AS n FROM Name"_s, {}});
+    QVERIFY(ds.Refresh());
+    QCOMPARE(ds.recordset().Field(u"n"_s).toInt(), 15);
+}
+
+QTEST_GUILESS_MAIN(TestDataSource)
+#include "test_datasource.moc"
