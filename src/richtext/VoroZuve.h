@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ViewSettings.h"
+
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +48,38 @@ public:
     // The metrics the print-text export breaks lines with; without one, a default
     // printer-resolution measure is used. Not owned.
     void setPrintMetrics(const PrintMetrics *metrics);
+
+    // The settings store the styles and colours come from (default: the user's store).
+    // Read when a document is loaded.
+    void setSettingsRoot(const QString &root);
+    // Which colour keys the view uses: "Results" (results and extract) or "Bibliography".
+    void setColorSection(ColorSection section);
+
+    int SourceCount() const;
+    bool IsMarked(int index) const;         // 0-based
+    QList<int> MarkedSources() const;       // 0-based, ascending
+    bool IsShown(int index) const;          // activated ("*הוצג*")
+    QColor BackColor() const;
+    bool LogicalHebrew() const;
+    bool ResultsOption1() const;
+    bool ResultsOption2() const;
+    bool HebrewWindows() const;
+    QString MarkedMessage() const;
+    // The on-screen rectangle of source `index`'s number (empty when not laid out on
+    // screen): the spot a click marks it at.
+    QRect NumberRect(int index);
+    // The on-screen rectangle of the first line of paragraph `paragraph` of source
+    // `index` (0: the number line).
+    QRect SourceLineRect(int index, int paragraph);
+    void ScrollToSource(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 signals:
     void SourceActivated(int number);       // 1-based

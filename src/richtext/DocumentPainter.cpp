@@ -1,0 +1,201 @@
+#include "DocumentPainter.h"
+
+#include "FontResolver.h"
+#include "TextMeasure.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::richtext {
+namespace {
+
+const QColor SelectionFill(0xe8, 0xf0, 0xfd);
+const QColor SelectionEdge(0x3b, 0x6e, 0xd8);
+const QColor MarkedColor(0xc6, 0x28, 0x28);
+const QColor ShownColor(0x2e, 0x7d, 0x32);
+const QColor SignColor(0x75, 0x75, 0x75);
+const QColor RuleColor(0xe3, 0xe3, 0xe3);
+
+constexpr QChar LeftToRightOverride = QChar(char16_t(0x202D));
+
+} // namespace
+
+DocumentPainter::DocumentPainter(const Document &doc, const ViewStyles &styles, const ScreenMeasure &measure)
+    : m_doc(doc), m_styles(styles), m_measure(measure)
+{
+}
+
+DocumentPainter::~DocumentPainter() = default;
+
+void DocumentPainter::Clear()
+{
+    m_cache.clear();
+}
+
+void DocumentPainter::SetVisualOrder(bool visual)
+{
+    if (visual != m_visualOrder)
+        m_cache.clear();
+    m_visualOrder = visual;
+}
+
+double DocumentPainter::NumberEnd(const ParagraphLayout &pl)
+{
+    return pl.lines.isEmpty() ? 0 : pl.lines.first().end;
+}
+
+std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, const ParagraphLayout &pl)
+{
+    auto it = m_cache.find(paragraph);
+    if (it != m_cache.end())
+        return it->second;
+    if (m_cache.size() > 4000)
+        m_cache.clear();
+    std::vector<Group> groups;
+    const Paragraph &p = m_doc.paragraphs.at(paragraph);
+    const bool rtl = m_doc.header.rightToLeft;
+    for (qsizetype l = 0; l < pl.lines.size(); ++l) {
+        const LayoutLine &line = pl.lines.at(l);
+        qsizetype i = 0;
+        while (i < line.pieces.size()) {
+            // A run of pieces of one segment is shaped as one text, so that the bidi
+            // algorithm orders it as a whole.
+            qsizetype j = i + 1;
+            while (j < line.pieces.size() && line.pieces[j].segment == line.pieces[i].segment
+                   && !line.pieces[j].segmentStart)
+                ++j;
+            QString text;
+            if (m_visualOrder)
+                text += LeftToRightOverride;
+            QList<QTextLayout::FormatRange> formats;
+            for (qsizetype k = i; k < j; ++k) {
+                const LinePiece &piece = line.pieces[k];
+                const Run &run = p.segments[piece.segment].runs[piece.run];
+                const QString drawable = DrawableText(run.text.mid(piece.begin, piece.end - piece.begin));
+                QTextCharFormat format;
+                format.setFont(m_measure.Font(run.style));
+                const ColorPair &cp = m_styles.colors[std::clamp(run.color, 0, ColorCount - 1)];
+                format.setForeground(cp.fore);
+                if (cp.back.isValid())
+                    format.setBackground(cp.back);
+                formats.append({int(text.size()), int(drawable.size()), format});
+                text += drawable;
+            }
+            auto layout = std::make_unique<QTextLayout>(text, m_measure.Font(0));
+            layout->setFormats(formats);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            QTextLine tl = layout->createLine();
+            if (tl.isValid())
+                tl.setLineWidth(1e5);
+            layout->endLayout();
+            groups.push_back(Group{std::move(layout), int(l), line.pieces[i].x});
+            i = j;
+        }
+    }
+    return m_cache.emplace(paragraph, std::move(groups)).first->second;
+}
+
+void DocumentPainter::Paint(QPainter &painter, DocumentLayout &layout, const QRectF &area, double top,
+                            const PaintState &state)
+{
+    if (layout.Count() == 0)
+        return;
+    painter.save();
+    painter.setClipRect(area);
+    const double bottom = top + area.height();
+    const int first = layout.ParagraphAt(top);
+
+    // The selected source: a light fill with a bar at the start edge.
+    if (state.selected >= 0 && state.selected < m_doc.sources.size()) {
+        const SourceInfo &s = m_doc.sources.at(state.selected);
+        for (int i = s.firstParagraph; i < s.firstParagraph + s.paragraphCount; ++i)
+            layout.At(i);
+        const double y0 = layout.Top(s.firstParagraph) - top + area.top();
+        const double y1 = layout.Top(s.firstParagraph + s.paragraphCount) - top + area.top();
+        const QRectF block(area.left() - 6, y0 - 2, area.width() + 12, y1 - y0);
+        painter.fillRect(block, SelectionFill);
+        const double barX = m_doc.header.rightToLeft ? block.right() - 3 : block.left();
+        painter.fillRect(QRectF(barX, block.top(), 3, block.height()), SelectionEdge);
+    }
+
+    for (int i = first; i < layout.Count(); ++i) {
+        const ParagraphLayout &pl = layout.At(i);
+        const double y = layout.Top(i);
+        if (y >= bottom)
+            break;
+        const Paragraph &p = m_doc.paragraphs.at(i);
+        // A hairline between sources.
+        if (p.numberLine && p.source > 0) {
+            painter.fillRect(QRectF(area.left(), y - top + area.top() - 3, area.width(), 1), RuleColor);
+        }
+        PaintParagraph(painter, i, pl, area, y - top + area.top(), state);
+    }
+    painter.restore();
+}
+
+void DocumentPainter::PaintParagraph(QPainter &painter, int paragraph, const ParagraphLayout &pl, const QRectF &area,
+                                     double y, const PaintState &state)
+{
+    const bool rtl = m_doc.header.rightToLeft;
+    auto edgeX = [&](double offset, double width) {
+        // The left of a text `width` wide whose start is `offset` from the start edge.
+        return rtl ? area.right() - offset - width : area.left() + offset;
+    };
+    std::vector<Group> &groups = Groups(paragraph, pl);
+    for (Group &g : groups) {
+        const LayoutLine &line = pl.lines.at(g.line);
+        QTextLine tl = g.layout->lineAt(0);
+        if (!tl.isValid())
+            continue;
+        const double baseline = y + line.y + line.ascent;
+        const double left = rtl ? area.right() - g.x - tl.width() : area.left() + g.x;
+        g.layout->draw(&painter, QPointF(left, baseline - tl.ascent()));
+    }
+    const Paragraph &p = m_doc.paragraphs.at(paragraph);
+    if (pl.truncated && !pl.lines.isEmpty()) {
+        const LayoutLine &line = pl.lines.last();
+        const QString sign = ContinuationSign();
+        const double w = m_measure.Width(sign, 0);
+        painter.setFont(m_measure.Font(0));
+        painter.setPen(SignColor);
+        painter.drawText(QPointF(edgeX(line.end, w), y + line.y + line.ascent), sign);
+    }
+    if (p.numberLine && p.source >= 0 && !pl.lines.isEmpty()) {
+        const LayoutLine &line = pl.lines.first();
+        double offset = line.end + m_measure.AverageLetterWidth() * 2;
+        QFont font = m_measure.Font(0);
+        font.setBold(true);
+        const QFontMetricsF fm(font);
+        painter.setFont(font);
+        auto label = [&](const QString &text, const QColor &color) {
+            const double w = fm.horizontalAdvance(text);
+            const double x = edgeX(offset, w);
+            const double base = y + line.y + line.ascent;
+            QRectF box(x - 4, base - fm.ascent() - 1, w + 8, fm.height() + 2);
+            painter.setPen(Qt::NoPen);
+            QColor fill = color;
+            fill.setAlpha(28);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, 4, 4);
+            painter.setPen(color);
+            painter.drawText(QPointF(x, base), text);
+            offset += w + m_measure.AverageLetterWidth() * 2;
+        };
+        if (state.marked && state.marked->contains(p.source))
+            label(state.markedLabel, MarkedColor);
+        if (state.shown && state.shown->contains(p.source))
+            label(state.shownLabel, ShownColor);
+    }
+}
+
+} // namespace mavrelon::richtext

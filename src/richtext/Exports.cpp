@@ -1,0 +1,226 @@
+#include "Exports.h"
+
+#include "FontResolver.h"
+#include "Layout.h"
+#include "TextMeasure.h"
+#include "core/Codec1255.h"
+
+#include <QList>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::richtext {
+namespace {
+
+const QString CrLf = u"\r\n"_s;
+
+bool Included(const Document &doc, int paragraph, const ExportRequest &r)
+{
+    const int source = doc.paragraphs.at(paragraph).source;
+    return !r.markedOnly || source < 0 || r.marked.contains(source);
+}
+
+QString PieceText(const Paragraph &p, const LinePiece &piece)
+{
+    return p.segments[piece.segment].runs[piece.run].text.mid(piece.begin, piece.end - piece.begin);
+}
+
+LayoutOptions Options(const ExportRequest &r, double width)
+{
+    LayoutOptions o;
+    o.width = width;
+    o.extractLines = r.extractLines;
+    o.limitExtracts = r.limitExtracts;
+    return o;
+}
+
+// What the reader sees: a paragraph a line; a tab where the value column starts.
+QString PlainText(const Document &doc, const ExportRequest &r)
+{
+    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
+    const ScreenMeasure measure(styles.fonts);
+    DocumentLayout layout(doc, measure, Options(r, r.width));
+    QStringList lines;
+    int lastSource = -1;
+    for (int i = 0; i < layout.Count(); ++i) {
+        if (!Included(doc, i, r))
+            continue;
+        const Paragraph &p = doc.paragraphs.at(i);
+        if (p.numberLine && lastSource >= 0)
+            lines.append(QString());
+        if (p.source >= 0)
+            lastSource = p.source;
+        const ParagraphLayout &pl = layout.At(i);
+        QString text;
+        int segment = -1;
+        for (qsizetype l = 0; l < pl.lines.size(); ++l) {
+            if (l > 0)
+                text += u' ';
+            for (const LinePiece &piece : pl.lines[l].pieces) {
+                if (segment >= 0 && piece.segment != segment)
+                    text += u'\t';
+                segment = piece.segment;
+                text += DrawableText(PieceText(p, piece));
+            }
+        }
+        if (pl.truncated)
+            text += ContinuationSign();
+        lines.append(text);
+    }
+    return lines.join(CrLf);
+}
+
+QString RtfEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += u'\\';
+            out += c;
+        } else if (u >= 32 && u < 128) {
+            out += c;
+        } else {
+            out += u"\\u"_s + QString::number(qint16(u));
+            const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
+            if (code >= 128)
+                out += u"\\'"_s + QString::number(code, 16).rightJustified(2, u'0');
+            else
+                out += u'?';
+        }
+    }
+    return out;
+}
+
+QString RichText(const Document &doc, const ExportRequest &r)
+{
+    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
+    const ScreenMeasure measure(styles.fonts);
+    DocumentLayout layout(doc, measure, Options(r, r.width));
+
+    QString fonts;
+    for (int k = 0; k < StyleCount; ++k) {
+        // Pointed text is written as Unicode letters and points, so it goes with a
+        // Unicode face that has them.
+        const settings::FontStyle &f = styles.fonts[k];
+        const bool pointed = f.face.trimmed().compare(QString::fromUtf16(PointedFontFace), Qt::CaseInsensitive) == 0;
+        const QString face = pointed ? ResolvedFamily(f.face) : f.face.trimmed();
+        fonts += u"{\\f"_s + QString::number(k) + u"\\fnil\\fcharset177 "_s + RtfEscape(face) + u";}"_s;
+    }
+    QList<QColor> colors;
+    auto colorIndex = [&colors](const QColor &c) {
+        qsizetype i = colors.indexOf(c);
+        if (i < 0) {
+            colors.append(c);
+            i = colors.size() - 1;
+        }
+        return int(i) + 1;
+    };
+    const QString tab = u"\\tx"_s + QString::number(qRound(ValueColumn * measure.AverageLetterWidth() * 1440.0
+                                                           / (measure.Points(72.0))));
+    const QString direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
+    const QString spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
+    QString body;
+    for (int i = 0; i < layout.Count(); ++i) {
+        if (!Included(doc, i, r))
+            continue;
+        const Paragraph &p = doc.paragraphs.at(i);
+        const ParagraphLayout &pl = layout.At(i);
+        body += u"\\pard"_s + direction + spacing + tab + u' ';
+        int segment = -1;
+        for (qsizetype l = 0; l < pl.lines.size(); ++l) {
+            if (l > 0)
+                body += u' ';
+            for (const LinePiece &piece : pl.lines[l].pieces) {
+                if (segment >= 0 && piece.segment != segment)
+                    body += u"\\tab "_s;
+                segment = piece.segment;
+                const Run &run = p.segments[piece.segment].runs[piece.run];
+                const settings::FontStyle &f = styles.fonts[run.style];
+                const ColorPair &cp = styles.colors[run.color];
+                body += (doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
+                    + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
+                if (f.bold)
+                    body += u"\\b"_s;
+                if (f.italic)
+                    body += u"\\i"_s;
+                if (f.underline)
+                    body += u"\\ul"_s;
+                body += u"\\cf"_s + QString::number(colorIndex(cp.fore));
+                if (cp.back.isValid() && cp.back != Qt::white)
+                    body += u"\\highlight"_s + QString::number(colorIndex(cp.back));
+                body += u' ' + RtfEscape(DrawableText(PieceText(p, piece))) + u'}';
+            }
+        }
+        if (pl.truncated)
+            body += u"{\\f0 "_s + RtfEscape(ContinuationSign()) + u'}';
+        body += u"\\par\r\n"_s;
+    }
+    QString colorTable = u"{\\colortbl;"_s;
+    for (const QColor &c : std::as_const(colors)) {
+        colorTable += u"\\red"_s + QString::number(c.red()) + u"\\green"_s + QString::number(c.green()) + u"\\blue"_s
+            + QString::number(c.blue()) + u';';
+    }
+    colorTable += u'}';
+    return u"{\\rtf1\\ansi\\ansicpg1255\\deff0\\uc1{\\fonttbl"_s + fonts + u'}' + colorTable + u"\r\n"_s + body
+        + u'}';
+}
+
+QString PrintText(const Document &doc, const ExportRequest &r)
+{
+    const DefaultPrintMetrics fallback;
+    const PrintMetrics &metrics = r.metrics ? *r.metrics : fallback;
+    const PrintMeasure measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), metrics);
+    const double width = r.printWidth > 0 ? r.printWidth * metrics.TwipsPerPixel() : 10500.0;
+    DocumentLayout layout(doc, measure, Options(r, width));
+    const double average = measure.AverageLetterWidth();
+    auto units = [average](double x) { return average > 0 ? int(std::lround(x / average)) : 0; };
+    const QString marker = QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker);
+
+    QStringList items;
+    items << doc.StyleKey() << u"0"_s;
+    for (int i = 0; i < layout.Count(); ++i) {
+        if (!Included(doc, i, r))
+            continue;
+        const Paragraph &p = doc.paragraphs.at(i);
+        const ParagraphLayout &pl = layout.At(i);
+        for (const LayoutLine &line : pl.lines) {
+            items << marker;
+            for (const LinePiece &piece : line.pieces) {
+                if (piece.segmentStart && units(piece.x) > 0)
+                    items << u"*G*"_s + QString::number(units(piece.x));
+                const Run &run = p.segments[piece.segment].runs[piece.run];
+                items << QString::number(run.style).rightJustified(2, u'0') + PieceText(p, piece);
+            }
+            if (line.last) {
+                if (pl.truncated)
+                    items << u"00"_s + ContinuationSign();
+                items << QString::fromUtf16(HardReturn);
+            } else {
+                // The engine moves the last run of a line that does not end a paragraph
+                // to its column; a wrapped line keeps its place when its last item is a
+                // position code, which prints nothing.
+                items << u"*G*"_s + QString::number(units(line.start));
+            }
+        }
+    }
+    items << marker;
+    return items.join(CrLf) + CrLf;
+}
+
+} // namespace
+
+QString ExportDocument(const Document &doc, const ExportRequest &request)
+{
+    switch (request.kind) {
+    case ExportKind::RichText: return RichText(doc, request);
+    case ExportKind::PrintText: return PrintText(doc, request);
+    case ExportKind::PlainText: break;
+    }
+    return PlainText(doc, request);
+}
+
+} // namespace mavrelon::richtext

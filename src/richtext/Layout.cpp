@@ -1,0 +1,340 @@
+#include "Layout.h"
+
+#include "TextMeasure.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::richtext {
+
+QString ContinuationSign()
+{
+    return u" …"_s;
+}
+
+namespace {
+
+class Breaker final
+{
+public:
+    Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve)
+        : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth())
+    {
+    }
+
+    ParagraphLayout Break()
+    {
+        for (int s = 0; s < m_p.segments.size() && !m_out.truncated; ++s)
+            PlaceSegment(s);
+        if (!m_out.truncated && (m_hasContent || m_out.lines.isEmpty()))
+            FinishLine();
+        if (!m_out.lines.isEmpty())
+            m_out.lines.last().last = true;
+        return m_out;
+    }
+
+private:
+    double Units(double v) const
+    {
+        if (m_avg <= 0)
+            return v;
+        return std::ceil(v / m_avg - 1e-6) * m_avg;
+    }
+
+    double Limit() const
+    {
+        return m_out.lines.size() == m_maxLines - 1 ? m_width - m_reserve : m_width;
+    }
+
+    void PlaceSegment(int s)
+    {
+        const Segment &seg = m_p.segments.at(s);
+        QString text;
+        QList<int> starts;
+        for (const Run &r : seg.runs) {
+            starts.append(int(text.size()));
+            text += r.text;
+        }
+        if (text.isEmpty())
+            return;
+        const double column = seg.column * m_avg;
+        m_column = column;
+        if (m_hasContent) {
+            const double start = m_x <= column ? column : Units(m_x);
+            if (start >= m_width - m_avg) {
+                if (!NewLine())
+                    return;
+            } else {
+                m_x = start;
+            }
+        } else {
+            m_x = column;
+            m_line.start = column;
+        }
+        m_segmentStart = true;
+
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        int a = 0;
+        while (a < text.size()) {
+            int b = int(finder.toNextBoundary());
+            if (b <= a || b > text.size())
+                b = int(text.size());
+            int trimEnd = b;
+            while (trimEnd > a && text.at(trimEnd - 1).isSpace())
+                --trimEnd;
+            if (!m_hasContent && trimEnd == a) {
+                a = b;  // blanks at the start of a line
+                continue;
+            }
+            const double wTrim = Measure(seg, starts, text, a, trimEnd);
+            if (m_hasContent && m_x + wTrim > Limit()) {
+                if (!NewLine())
+                    return;
+                if (trimEnd == a) {
+                    a = b;
+                    continue;
+                }
+            }
+            Append(s, seg, starts, text, a, b);
+            a = b;
+        }
+    }
+
+    double Measure(const Segment &seg, const QList<int> &starts, const QString &text, int a, int b) const
+    {
+        double w = 0;
+        for (int r = 0; r < seg.runs.size(); ++r) {
+            const int rs = starts[r];
+            const int re = rs + int(seg.runs[r].text.size());
+            const int from = std::max(a, rs), to = std::min(b, re);
+            if (from < to)
+                w += m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+        }
+        return w;
+    }
+
+    void Append(int s, const Segment &seg, const QList<int> &starts, const QString &text, int a, int b)
+    {
+        for (int r = 0; r < seg.runs.size(); ++r) {
+            const int rs = starts[r];
+            const int re = rs + int(seg.runs[r].text.size());
+            const int from = std::max(a, rs), to = std::min(b, re);
+            if (from >= to)
+                continue;
+            const double w = m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+            if (!m_line.pieces.isEmpty() && !m_segmentStart) {
+                LinePiece &last = m_line.pieces.last();
+                if (last.segment == s && last.run == r && last.end == from - rs) {
+                    last.end = to - rs;
+                    last.width += w;
+                    m_x += w;
+                    continue;
+                }
+            }
+            LinePiece piece;
+            piece.segment = s;
+            piece.run = r;
+            piece.begin = from - rs;
+            piece.end = to - rs;
+            piece.x = m_x;
+            piece.width = w;
+            piece.segmentStart = m_segmentStart;
+            m_segmentStart = false;
+            m_line.pieces.append(piece);
+            m_x += w;
+        }
+        m_hasContent = true;
+    }
+
+    // False when the paragraph is cut here (an extract at its line limit).
+    bool NewLine()
+    {
+        FinishLine();
+        if (m_out.lines.size() >= m_maxLines) {
+            m_out.truncated = true;
+            return false;
+        }
+        m_x = m_column;
+        m_line.start = m_column;
+        m_segmentStart = true;
+        return true;
+    }
+
+    void FinishLine()
+    {
+        // The blanks a line breaks at are not part of it.
+        while (!m_line.pieces.isEmpty()) {
+            LinePiece &last = m_line.pieces.last();
+            const Run &run = m_p.segments[last.segment].runs[last.run];
+            int end = last.end;
+            while (end > last.begin && run.text.at(end - 1).isSpace())
+                --end;
+            if (end == last.begin) {
+                m_line.pieces.removeLast();
+                continue;
+            }
+            if (end != last.end) {
+                last.end = end;
+                last.width = m_m.Width(run.text.mid(last.begin, end - last.begin), run.style);
+            }
+            break;
+        }
+        double ascent = 0, descent = 0;
+        for (const LinePiece &piece : std::as_const(m_line.pieces)) {
+            const int style = m_p.segments[piece.segment].runs[piece.run].style;
+            ascent = std::max(ascent, m_m.Ascent(style));
+            descent = std::max(descent, m_m.Descent(style));
+        }
+        if (m_line.pieces.isEmpty()) {
+            ascent = m_m.Ascent(0);
+            descent = m_m.Descent(0);
+        }
+        m_line.ascent = ascent;
+        m_line.descent = descent;
+        m_line.end = m_line.pieces.isEmpty() ? m_line.start : m_line.pieces.last().x + m_line.pieces.last().width;
+        m_out.lines.append(m_line);
+        m_line = LayoutLine();
+        m_hasContent = false;
+    }
+
+    const Paragraph &m_p;
+    const TextMeasure &m_m;
+    const double m_width;
+    const int m_maxLines;
+    const double m_reserve;
+    const double m_avg;
+    ParagraphLayout m_out;
+    LayoutLine m_line;
+    double m_x = 0;
+    double m_column = 0;
+    bool m_hasContent = false;
+    bool m_segmentStart = true;
+};
+
+int MaxLines(const Paragraph &p, const LayoutOptions &options)
+{
+    if (!options.limitExtracts || !p.extract || options.extractLines >= 32000)
+        return INT_MAX;
+    return std::max(1, options.extractLines);
+}
+
+} // namespace
+
+ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc, const TextMeasure &measure,
+                                const LayoutOptions &options)
+{
+    const int maxLines = MaxLines(paragraph, options);
+    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0).Break();
+    if (out.truncated) {
+        const double sign = measure.Width(ContinuationSign(), 0);
+        if (out.lines.last().end + sign > options.width)
+            out = Breaker(paragraph, measure, options.width, maxLines, sign).Break();
+    }
+    double y = 0;
+    for (LayoutLine &line : out.lines) {
+        line.y = y;
+        y += line.Height();
+    }
+    out.height = y + measure.Points(doc.header.paragraphSpace);
+    out.valid = true;
+    return out;
+}
+
+DocumentLayout::DocumentLayout(const Document &doc, const TextMeasure &measure, const LayoutOptions &options)
+    : m_doc(doc), m_measure(measure), m_options(options)
+{
+    m_paragraphs.resize(doc.paragraphs.size());
+    m_heights.reserve(doc.paragraphs.size());
+    for (const Paragraph &p : doc.paragraphs)
+        m_heights.push_back(Estimate(p));
+}
+
+double DocumentLayout::Estimate(const Paragraph &p) const
+{
+    const double lineHeight = m_measure.Ascent(0) + m_measure.Descent(0);
+    const double charWidth = std::max(1.0, m_measure.AverageLetterWidth() * 0.85);
+    double lines = 0;
+    bool first = true;
+    for (const Segment &seg : p.segments) {
+        qsizetype chars = 0;
+        for (const Run &r : seg.runs)
+            chars += r.text.size();
+        if (chars == 0)
+            continue;
+        const double avail = std::max(charWidth, m_options.width - seg.column * m_measure.AverageLetterWidth());
+        const double n = std::max(1.0, std::ceil(chars * charWidth / avail));
+        lines += first ? n : n - 1;  // a segment starts on the line before it
+        first = false;
+    }
+    lines = std::max(1.0, lines);
+    const int maxLines = MaxLines(p, m_options);
+    if (maxLines != INT_MAX)
+        lines = std::min<double>(lines, maxLines);
+    return lines * lineHeight + m_measure.Points(m_doc.header.paragraphSpace);
+}
+
+const ParagraphLayout &DocumentLayout::At(int paragraph)
+{
+    ParagraphLayout &slot = m_paragraphs[paragraph];
+    if (!slot.valid) {
+        slot = LayoutParagraph(m_doc.paragraphs.at(paragraph), m_doc, m_measure, m_options);
+        if (slot.height != m_heights[paragraph]) {
+            m_heights[paragraph] = slot.height;
+            m_topsDirty = true;
+        }
+    }
+    return slot;
+}
+
+void DocumentLayout::LayoutAll()
+{
+    for (int i = 0; i < Count(); ++i)
+        At(i);
+}
+
+void DocumentLayout::UpdateTops()
+{
+    if (!m_topsDirty)
+        return;
+    m_tops.resize(m_heights.size() + 1);
+    double y = 0;
+    for (size_t i = 0; i < m_heights.size(); ++i) {
+        m_tops[i] = y;
+        y += m_heights[i];
+    }
+    m_tops[m_heights.size()] = y;
+    m_topsDirty = false;
+}
+
+double DocumentLayout::Top(int paragraph)
+{
+    UpdateTops();
+    return m_tops[std::clamp<size_t>(size_t(std::max(0, paragraph)), 0, m_heights.size())];
+}
+
+double DocumentLayout::Height(int paragraph) const
+{
+    return m_heights[paragraph];
+}
+
+double DocumentLayout::TotalHeight()
+{
+    UpdateTops();
+    return m_tops.back();
+}
+
+int DocumentLayout::ParagraphAt(double y)
+{
+    if (m_heights.empty())
+        return -1;
+    UpdateTops();
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+    return std::clamp(int(it - m_tops.begin()) - 1, 0, Count() - 1);
+}
+
+} // namespace mavrelon::richtext

@@ -1,0 +1,290 @@
+#include "Markup.h"
+
+#include "core/TextUtils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::richtext {
+
+// What the codes mean in this program (every view renders them alike):
+//   header  "General" then fields "<key><value>;":
+//           T  2 = a numbered list of sources whose last paragraph is the extract,
+//              0 = a plain document;
+//           S  the space between paragraphs, in points;
+//           P  the paragraph marks, each the first character of a "^"-ended piece
+//              ("%^#^" gives "%" and "#");
+//           H, E  the font set: styles "N0".."N6" under "DataBases\" + the name;
+//           L  1 = right to left.
+//   N0..N6  font style k of the font set; N8 the source number (bold body style).
+//   C0..C4  colour pair k of the view's colour section; C8 the source number.
+//   J8      the value column: the text after it starts ValueColumn average letter
+//           widths of the body style from the start edge, and the wrapped lines of
+//           the paragraph hang there; J0 returns to the start edge. The column stays
+//           in force across paragraph ends until changed.
+//   A1      start alignment; L1 right to left (L0 left to right).
+//   char 1 <digits> char 2  the number of a source; the source runs from there to the
+//           next number.
+// Any other code is ignored.
+
+QString Code(const QString &code)
+{
+    return CodeOpen + code + CodeClose;
+}
+
+QString Header(int type)
+{
+    return Code(u"General"_s + u'T' + QString::number(type) + u";S3;P%^#^;HVelmora;EVelmora;L1;"_s)
+        + Code(u"A1"_s) + Code(u"L1"_s);
+}
+
+QString SourceNumber(int n)
+{
+    return NumberOpen + QString::number(n) + NumberClose;
+}
+
+bool Paragraph::IsEmpty() const
+{
+    for (const Segment &s : segments) {
+        for (const Run &r : s.runs) {
+            if (!r.text.isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+QString Paragraph::PlainText() const
+{
+    QString out;
+    for (const Segment &s : segments) {
+        for (const Run &r : s.runs)
+            out += r.text;
+    }
+    return out;
+}
+
+QString Document::StyleKey() const
+{
+    return u"DataBases\\"_s + header.styleSet;
+}
+
+namespace {
+
+class Parser final
+{
+public:
+    explicit Parser(Document &doc) : m_doc(doc) { StartParagraph(); }
+
+    void Text(QChar c)
+    {
+        Paragraph &p = m_doc.paragraphs.last();
+        Segment &seg = p.segments.last();
+        if (seg.runs.isEmpty() || seg.runs.last().style != m_style || seg.runs.last().color != m_color)
+            seg.runs.append(Run{QString(), m_style, m_color});
+        seg.runs.last().text += c;
+    }
+
+    void EndParagraph()
+    {
+        StartParagraph();
+    }
+
+    void BeginNumber()
+    {
+        const int index = int(m_doc.sources.size());
+        Paragraph &p = m_doc.paragraphs.last();
+        if (p.numberLine) {
+            // A second number in one paragraph: the source starts with a paragraph of its own.
+            StartParagraph();
+        }
+        Paragraph &q = m_doc.paragraphs.last();
+        q.source = index;
+        q.numberLine = true;
+        m_doc.sources.append(SourceInfo{int(m_doc.paragraphs.size()) - 1, 0, QString()});
+        m_source = index;
+        m_inNumber = true;
+    }
+
+    void EndNumber() { m_inNumber = false; }
+    bool InNumber() const { return m_inNumber; }
+    void NumberDigit(QChar c)
+    {
+        m_doc.sources.last().number += c;
+        Text(c);
+    }
+
+    void ApplyCode(const QString &code, bool first)
+    {
+        if (code.startsWith(u"General")) {
+            if (first)
+                ReadHeader(code.mid(7));
+            return;
+        }
+        if (code.size() < 2)
+            return;
+        const QChar key = code.at(0);
+        const QString arg = code.mid(1);
+        bool ok = false;
+        const int n = arg.toInt(&ok);
+        if (!ok || arg.startsWith(u'+') || arg.startsWith(u'-'))
+            return;
+        switch (key.unicode()) {
+        case u'N':
+            if ((n >= 0 && n <= 6) || n == NumberStyle)
+                m_style = n;
+            break;
+        case u'C':
+            if ((n >= 0 && n <= 4) || n == NumberColor)
+                m_color = n;
+            break;
+        case u'J':
+            if (n == 0 || n == ValueColumn)
+                SetColumn(n);
+            break;
+        case u'L':
+            if (n == 0 || n == 1)
+                m_doc.header.rightToLeft = n == 1;
+            break;
+        default:
+            break;  // A1 and anything unknown: nothing to do
+        }
+    }
+
+    bool IsParagraphMark(QChar c) const { return m_doc.header.paragraphMarks.contains(c); }
+
+    void Finish()
+    {
+        if (m_doc.paragraphs.last().IsEmpty() && !m_doc.paragraphs.last().numberLine)
+            m_doc.paragraphs.removeLast();
+        for (qsizetype i = 0; i < m_doc.paragraphs.size(); ++i) {
+            const int s = m_doc.paragraphs.at(i).source;
+            if (s >= 0)
+                ++m_doc.sources[s].paragraphCount;
+        }
+        if (m_doc.Numbered()) {
+            for (const SourceInfo &s : std::as_const(m_doc.sources)) {
+                if (s.paragraphCount > 0)
+                    m_doc.paragraphs[s.firstParagraph + s.paragraphCount - 1].extract = true;
+            }
+        }
+    }
+
+private:
+    void StartParagraph()
+    {
+        Paragraph p;
+        p.source = m_source;
+        p.segments.append(Segment{m_column, {}});
+        m_doc.paragraphs.append(p);
+    }
+
+    void SetColumn(int column)
+    {
+        m_column = column;
+        Segment &seg = m_doc.paragraphs.last().segments.last();
+        if (seg.runs.isEmpty())
+            seg.column = column;
+        else if (seg.column != column)
+            m_doc.paragraphs.last().segments.append(Segment{column, {}});
+    }
+
+    void ReadHeader(const QString &fields)
+    {
+        DocumentHeader &h = m_doc.header;
+        h.present = true;
+        qsizetype i = 0;
+        while (i < fields.size()) {
+            qsizetype end = fields.indexOf(u';', i);
+            if (end < 0)
+                end = fields.size();
+            const QChar key = fields.at(i);
+            const QString value = fields.mid(i + 1, end - i - 1);
+            switch (key.unicode()) {
+            case u'T': h.type = core::ParseLong(value); break;
+            case u'S': h.paragraphSpace = qBound(0, core::ParseLong(value), 72); break;
+            case u'P': {
+                QString marks;
+                for (const QString &piece : value.split(u'^', Qt::SkipEmptyParts))
+                    marks += piece.at(0);
+                // The number characters and the code characters never end a paragraph.
+                marks.remove(NumberOpen);
+                marks.remove(NumberClose);
+                if (!marks.isEmpty())
+                    h.paragraphMarks = marks;
+                break;
+            }
+            case u'H': if (!value.isEmpty()) h.styleSet = value; break;
+            case u'E': if (!value.isEmpty()) h.styleSetE = value; break;
+            case u'L': h.rightToLeft = core::ParseLong(value) == 1; break;
+            default: break;
+            }
+            i = end + 1;
+        }
+    }
+
+    Document &m_doc;
+    int m_style = 0;
+    int m_color = 0;
+    int m_column = 0;
+    int m_source = -1;
+    bool m_inNumber = false;
+};
+
+} // namespace
+
+Document ParseDocument(const QString &markup)
+{
+    Document doc;
+    Parser parser(doc);
+    bool firstBlock = true;
+    qsizetype i = 0;
+    const qsizetype n = markup.size();
+    while (i < n) {
+        const QChar c = markup.at(i);
+        if (c == CodeOpen) {
+            // Blocks do not nest: an opener inside a block starts the block afresh.
+            qsizetype j = i + 1;
+            while (j < n && markup.at(j) != CodeClose && markup.at(j) != CodeOpen)
+                ++j;
+            if (j < n && markup.at(j) == CodeOpen) {
+                i = j;
+                continue;
+            }
+            parser.ApplyCode(markup.mid(i + 1, j - i - 1), firstBlock);
+            firstBlock = false;
+            i = j + 1;
+            continue;
+        }
+        ++i;
+        if (c == NumberOpen) {
+            parser.BeginNumber();
+            continue;
+        }
+        if (c == NumberClose) {
+            parser.EndNumber();
+            continue;
+        }
+        if (parser.IsParagraphMark(c)) {
+            parser.EndNumber();
+            parser.EndParagraph();
+            continue;
+        }
+        if (c == u'\r' || c == u'\n' || c == u'\t') {
+            // A card's own line breaks separate words; they do not end paragraphs.
+            if (c == u'\r' && i < n && markup.at(i) == u'\n')
+                ++i;
+            parser.Text(u' ');
+            continue;
+        }
+        if (c.unicode() < 32 || c.unicode() == 127 || c == CodeClose)
+            continue;
+        if (parser.InNumber() && c.isDigit())
+            parser.NumberDigit(c);
+        else
+            parser.Text(c);
+    }
+    parser.Finish();
+    return doc;
+}
+
+} // namespace mavrelon::richtext

@@ -1,0 +1,115 @@
+#include "TextMeasure.h"
+
+#include "FontResolver.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::richtext {
+
+QString AverageLetters()
+{
+    return u"בוא"_s;
+}
+
+ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi)
+{
+    InstallFontSubstitutions();
+    if (dpi <= 0 && qGuiApp && qGuiApp->primaryScreen())
+        dpi = qGuiApp->primaryScreen()->logicalDotsPerInchY();
+    m_dpi = dpi > 0 ? dpi : 96;
+    for (int k = 0; k < StyleCount; ++k) {
+        m_fonts[k] = FontForStyle(styles[k]);
+        m_fonts[k].setHintingPreference(QFont::PreferNoHinting);
+        m_metrics.push_back(std::make_unique<QFontMetricsF>(m_fonts[k]));
+    }
+    const QString letters = AverageLetters();
+    double sum = 0;
+    for (QChar c : letters)
+        sum += m_metrics[0]->horizontalAdvance(c);
+    m_average = sum / 3.0;
+}
+
+double ScreenMeasure::Width(const QString &text, int style) const
+{
+    const int k = Index(style);
+    auto &cache = m_cache[k];
+    const auto it = cache.constFind(text);
+    if (it != cache.constEnd())
+        return it.value();
+    const double w = m_metrics[k]->horizontalAdvance(DrawableText(text));
+    if (cache.size() < 200000)
+        cache.insert(text, w);
+    return w;
+}
+
+double ScreenMeasure::Ascent(int style) const
+{
+    return m_metrics[Index(style)]->ascent();
+}
+
+double ScreenMeasure::Descent(int style) const
+{
+    return m_metrics[Index(style)]->descent();
+}
+
+PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics)
+    : m_styles(styles), m_metrics(metrics)
+{
+    // As the print engine measures it: each letter on its own in style 0.
+    double sum = 0;
+    for (QChar c : AverageLetters())
+        sum += m_metrics.TextWidth(QString(c), m_styles[0]);
+    m_average = sum / 3.0;
+}
+
+double PrintMeasure::Width(const QString &text, int style) const
+{
+    const int k = style >= 0 && style < StyleCount ? style : 0;
+    auto &cache = m_cache[k];
+    const auto it = cache.constFind(text);
+    if (it != cache.constEnd())
+        return it.value();
+    const double w = m_metrics.TextWidth(text, Style(style));
+    if (cache.size() < 200000)
+        cache.insert(text, w);
+    return w;
+}
+
+double PrintMeasure::Ascent(int style) const
+{
+    return m_metrics.TextHeight(AverageLetters(), Style(style)) * 0.8;
+}
+
+double PrintMeasure::Descent(int style) const
+{
+    return m_metrics.TextHeight(AverageLetters(), Style(style)) * 0.2;
+}
+
+namespace {
+
+QFont TwipsFont(const settings::FontStyle &style)
+{
+    InstallFontSubstitutions();
+    QFont font = FontForStyle(style);
+    // A font given in points would be scaled twice; in pixels it measures in twips.
+    font.setPixelSize(qMax(1, (style.size > 0 ? style.size : 12) * 20));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+double DefaultPrintMetrics::TextWidth(const QString &text, const settings::FontStyle &style) const
+{
+    return QFontMetricsF(TwipsFont(style)).horizontalAdvance(DrawableText(text));
+}
+
+double DefaultPrintMetrics::TextHeight(const QString &, const settings::FontStyle &style) const
+{
+    return QFontMetricsF(TwipsFont(style)).height();
+}
+
+} // namespace mavrelon::richtext

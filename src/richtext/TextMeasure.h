@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Markup.h"
+#include "PrintMetrics.h"
+#include "settings/FontStyle.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// How the layout measures text: on the screen in pixels with the screen fonts, for the
+// printer in twips through PrintMetrics. Text is given as the document has it; a
+// measure that draws with a Unicode face decodes the legacy layout itself.
+namespace mavrelon::richtext {
+
+class TextMeasure
+{
+public:
+    virtual ~TextMeasure() = default;
+    virtual double Width(const QString &text, int style) const = 0;
+    virtual double Ascent(int style) const = 0;
+    virtual double Descent(int style) const = 0;
+    // The unit of the value column: (w(bet) + w(vav) + w(alef)) / 3 in style 0.
+    virtual double AverageLetterWidth() const = 0;
+    // The header's S field (points) in this measure's unit.
+    virtual double Points(double points) const = 0;
+};
+
+// The screen: fonts of the view's styles, widths cached per style and text (a document
+// of thousands of sources repeats its words and labels).
+class ScreenMeasure final : public TextMeasure
+{
+public:
+    explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0);
+    double Width(const QString &text, int style) const override;
+    double Ascent(int style) const override;
+    double Descent(int style) const override;
+    double AverageLetterWidth() const override { return m_average; }
+    double Points(double points) const override { return points * m_dpi / 72.0; }
+    const QFont &Font(int style) const { return m_fonts[Index(style)]; }
+
+private:
+    static int Index(int style) { return style >= 0 && style < StyleCount ? style : 0; }
+    std::array<QFont, StyleCount> m_fonts;
+    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    double m_average = 0;
+    double m_dpi = 96;
+};
+
+// The printer: the print styles measured through PrintMetrics, in twips.
+class PrintMeasure final : public TextMeasure
+{
+public:
+    PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics);
+    double Width(const QString &text, int style) const override;
+    double Ascent(int style) const override;
+    double Descent(int style) const override;
+    double AverageLetterWidth() const override { return m_average; }
+    double Points(double points) const override { return points * 20.0; }
+
+private:
+    const settings::FontStyle &Style(int style) const { return m_styles[style >= 0 && style < StyleCount ? style : 0]; }
+    std::array<settings::FontStyle, StyleCount> m_styles;
+    const PrintMetrics &m_metrics;
+    mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    double m_average = 0;
+};
+
+// Printer-like metrics without a printer: fonts sized in twips, so that widths come out
+// in twips; 600 printer pixels to the inch.
+class DefaultPrintMetrics final : public PrintMetrics
+{
+public:
+    double TextWidth(const QString &text, const settings::FontStyle &style) const override;
+    double TextHeight(const QString &text, const settings::FontStyle &style) const override;
+    double TwipsPerPixel() const override { return 1440.0 / 600.0; }
+};
+
+// The three letters the average letter width is measured on.
+QString AverageLetters();
+
+} // namespace mavrelon::richtext
