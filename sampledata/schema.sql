@@ -1,0 +1,48 @@
+-- The five tables of the Velmora database and an index on every column that a query
+-- filters, joins or sorts on.
+CREATE TABLE Name (
+  Name       TEXT NOT NULL,   -- the spelling, unpointed
+  Type       TEXT NOT NULL,   -- 'M' man's name, 'F' woman's name
+  Family_Num TEXT NOT NULL,   -- key of the family within its type
+  Name_E     TEXT             -- sort key of the names list
+);
+CREATE INDEX Name_Type_Name ON Name (Type, Name);
+CREATE INDEX Name_Type_Family ON Name (Type, Family_Num);
+CREATE INDEX Name_Type_NameE ON Name (Type, Name_E);
+
+CREATE TABLE Family (
+  Type        TEXT NOT NULL,
+  Family_Num  TEXT NOT NULL,
+  Description TEXT NOT NULL
+);
+CREATE INDEX Family_Type_Family ON Family (Type, Family_Num);
+
+CREATE TABLE Book (
+  Num           INTEGER PRIMARY KEY,
+  Name          TEXT NOT NULL,
+  Author        TEXT,
+  SugSefer      TEXT,           -- 'R' list, 'S' responsa
+  EzorSefer     TEXT,           -- 'A' Ashkenaz, 'S' Sepharad
+  Bibliographic TEXT,
+  IndexCounter  INTEGER NOT NULL
+);
+CREATE INDEX Book_IndexCounter ON Book (IndexCounter);
+CREATE INDEX Book_SugSefer ON Book (SugSefer);
+CREATE INDEX Book_EzorSefer ON Book (EzorSefer);
+
+CREATE TABLE Card (
+  Num            INTEGER PRIMARY KEY,
+  Book_Num       INTEGER NOT NULL REFERENCES Book (Num),
+  Point_To_Place TEXT,
+  File_Name      TEXT,
+  Text           TEXT NOT NULL
+);
+CREATE INDEX Card_Book ON Card (Book_Num);
+
+CREATE TABLE NameCard (
+  Name     TEXT NOT NULL,
+  Type     TEXT NOT NULL,
+  Card_Num INTEGER NOT NULL REFERENCES Card (Num)
+);
+CREATE INDEX NameCard_Type_Name ON NameCard (Type, Name);
+CREATE INDEX NameCard_Card ON NameCard (Card_Num);
