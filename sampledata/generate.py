@@ -120,12 +120,12 @@ PLACES = ["פראג", "ורמייזא", "קראקא", "לבוב", "וילנא", 
 TEMPLATES = [
     "בגט שנכתב בקהילת {p} נכתב {n} המכונה {m}, ולא חששו לשינוי הכתיב.",
     "מי ששמו {n} וקורין לו {m}, כותבין {n} דמתקרי {m}.",
-    "שאלה: איש ששמו בפי הכל {m} ובשטר כתובתו {n}, איך יכתבו בגט? תשובה: יכתבו שניהם.",
+    "שאלה: {who} ששמו בפי הכל {m} ובשטר כתובתו {n}, איך יכתבו בגט? תשובה: יכתבו שניהם.",
     "ראיתי בפנקס קהל {p} שכתבו {n} בלי שום כינוי, ונראה שכך היה מנהגם.",
     "השם {n} נהוג בקהילות {p}, ויש שכותבין {m}.",
     "כתב הרב: אין לחוש אם כתב {m} במקום {n}, שהכל יודעים שהוא שם אחד.",
-    "נשאלתי על אשה מ{p} ששמה {n} ונקראת {m}; השבתי שיכתבו כמו שהיא נקראת בפי רוב העולם.",
-    "בספרי הקהל נמצא {n} בן {m}, והסופר לא הקפיד על הכתיב.",
+    "נשאלתי על {who} מ{p} ששמו {n} ונקרא {m}; השבתי שיכתבו כמו שנקרא בפי רוב העולם.",
+    "בספרי הקהל נמצא {n} ואחריו {m}, והסופר לא הקפיד על הכתיב.",
     "{n} - כן הוא בכתב יד ישן; ובדפוס {p} נדפס {m}.",
     "וכן שמעתי מזקני {p} שהיו קורין {m} למי ששמו {n} בעריסה.",
     "מעשה בסופר שכתב {m} במקום {n}, ופסלו את הגט עד שחזרו וכתבוהו כהלכה.",
@@ -205,7 +205,8 @@ def main():
             if n in POINTED and rnd.random() < 0.25:
                 text = rnd.choice(POINTED_TEMPLATES).format(pn=POINTED[n], m=m, p=p)
             else:
-                text = rnd.choice(TEMPLATES).format(n=n, m=m, p=p)
+                who = "איש" if type_ == "M" else "אשה"
+                text = rnd.choice(TEMPLATES).format(n=n, m=m, p=p, who=who)
             place = "%s %s" % (rnd.choice(PLACES_IN_BOOK), hebrew_number(rnd.randint(1, 180)))
             cards.append([num, book[0], place, None, text])
             links.append((n, type_, num))
@@ -300,7 +301,8 @@ def full_text(rnd, card):
     lines.append("\t" + body)
     lines.append("")
     for _ in range(rnd.randint(1, 3)):
-        t = rnd.choice(TEMPLATES).format(n=rnd.choice(["ראובן", "לוי", "גד"]), m="שמעון", p=rnd.choice(PLACES))
+        t = rnd.choice(TEMPLATES).format(n=rnd.choice(["ראובן", "לוי", "גד"]), m="שמעון", p=rnd.choice(PLACES),
+                                         who="איש")
         lines.append(t)
     lines.append("   ")
     lines.append("\tהערה:\tעיין עוד בסימן הבא.")
