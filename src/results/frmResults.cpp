@@ -1,5 +1,6 @@
 #include "frmResults.h"
 
+#include "OutputCommands.h"
 #include "ResultsDocument.h"
 #include "core/AppState.h"
 #include "data/QuerySession.h"
@@ -113,6 +114,9 @@ void frmResults::CreateControls()
     connect(m_cmdFullTamlilim, &QToolButton::toggled, this, &frmResults::cmdFullTamlilim_Click);
     connect(m_cmdFullText, &QToolButton::clicked, this, &frmResults::cmdFullText_Click);
     connect(m_cmdBibliography, &QToolButton::clicked, this, &frmResults::cmdBibliography_Click);
+    connect(m_cmdCopy, &QToolButton::clicked, this, &frmResults::cmdCopy_Click);
+    connect(m_cmdFileSave, &QToolButton::clicked, this, &frmResults::cmdFileSave_Click);
+    connect(m_cmdPrint, &QToolButton::clicked, this, &frmResults::cmdPrint_Click);
     connect(m_chkMarkedOnly, &QCheckBox::toggled, this, &frmResults::chkMarkedOnly_Click);
     connect(m_view, &richtext::VoroZuve::KeyPressed, this, &frmResults::VoroZuve1_KeyPressed);
     connect(m_view, &richtext::VoroZuve::SourceActivated, this, &frmResults::VoroZuve1_SourceActivated);
@@ -307,6 +311,31 @@ void frmResults::cmdBibliography_Click()
     m_session.BibliographyRecordset = &m_session.datNameCard.recordset();
     if (m_openBibliography)
         m_openBibliography(*this);
+}
+
+print::QueryHeading frmResults::HeadingInputs() const
+{
+    print::QueryHeading heading = m_headingSource ? m_headingSource() : print::QueryHeading{};
+    const data::Recordset &family = m_session.datFamily.recordset();
+    heading.FamilyType = data::GetFieldText(family, u"Type"_s);
+    heading.FamilyDescription = data::GetFieldText(family, u"Description"_s);
+    heading.MarkedOnly = m_chkMarkedOnly->isChecked();
+    return heading;
+}
+
+void frmResults::cmdCopy_Click()
+{
+    CopyToClipboard(*m_view, m_chkMarkedOnly->isChecked());
+}
+
+void frmResults::cmdFileSave_Click()
+{
+    SaveToFile(this, *m_view, m_chkMarkedOnly->isChecked());
+}
+
+void frmResults::cmdPrint_Click()
+{
+    PrintView(this, *m_view, m_chkMarkedOnly->isChecked(), true, HeadingInputs());
 }
 
 } // namespace mavrelon::results

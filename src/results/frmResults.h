@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintJob.h"
 #include "ui/Twips.h"
 
 #include <QRect>
@@ -49,6 +50,13 @@ public:
     void SetExtractHook(WindowHook hook) { m_openExtract = std::move(hook); }
     void SetBibliographyHook(WindowHook hook) { m_openBibliography = std::move(hook); }
 
+    // What the query window shows at the moment of printing: the typed name and the
+    // names of its list. The family and the marked-only box this window reads itself.
+    using HeadingSource = std::function<print::QueryHeading()>;
+    void SetHeadingSource(HeadingSource source) { m_headingSource = std::move(source); }
+    // The heading's inputs, read now.
+    print::QueryHeading HeadingInputs() const;
+
     data::QuerySession &Session() { return m_session; }
 
     // The lines per extract before "כל השורות" was pressed; -1 until then.
@@ -82,6 +90,9 @@ public slots:
     void cmdClose_Click();
     void cmdFullText_Click();
     void cmdBibliography_Click();
+    void cmdCopy_Click();
+    void cmdFileSave_Click();
+    void cmdPrint_Click();
     void VoroZuve1_KeyPressed(int keyCode);
     void VoroZuve1_SourceActivated(int number);
     void VoroZuve1_SelectionChanged(int index);
@@ -97,6 +108,7 @@ private:
     data::QuerySession &m_session;
     WindowHook m_openExtract;
     WindowHook m_openBibliography;
+    HeadingSource m_headingSource;
     int m_savedExtractLines = -1;
 
     QFrame *m_toolbar = nullptr;
