@@ -43,7 +43,7 @@ void PressButton::UpdateStyle()
     const int captionHeight = fontMetrics().height();
     const bool tall = height() >= 32 + captionHeight + 8;
     setToolButtonStyle(tall ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-    const int side = tall ? 32 : qBound(16, height() - 10, 32);
+    const int side = tall ? 32 : qBound(16, height() - 17, 32);
     setIconSize(QSize(side, side));
 }
 
