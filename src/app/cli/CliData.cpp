@@ -1,8 +1,287 @@
 #include "Cli.h"
-// lookup, sources, names, books: written with the data layer.
+
+#include "core/AppState.h"
+#include "core/TextUtils.h"
+#include "data/Database.h"
+#include "data/DataSource.h"
+#include "data/Query.h"
+#include "data/QuerySession.h"
+
+using namespace Qt::StringLiterals;
+
+// lookup, sources, names, books: the data commands. Exit codes: 0 done, 1 nothing found,
+// 2 a usage error or a database that cannot be used.
 namespace mavrelon::cli {
-int RunLookup(Context &ctx, const QStringList &) { ctx.err << "not yet built\n"; return 2; }
-int RunSources(Context &ctx, const QStringList &) { ctx.err << "not yet built\n"; return 2; }
-int RunNames(Context &ctx, const QStringList &) { ctx.err << "not yet built\n"; return 2; }
-int RunBooks(Context &ctx, const QStringList &) { ctx.err << "not yet built\n"; return 2; }
+namespace {
+
+constexpr int ExitNotFound = 1;
+constexpr int ExitError = 2;
+
+// The caption of the family panel of the query window.
+QString FamilyCaptionPrefix()
+{
+    return u"קבוצה: "_s;
+}
+
+int UsageError(Context &ctx, const QString &message)
+{
+    ctx.err << message << '\n';
+    return ExitError;
+}
+
+// Options of the form "--key VALUE"; `repeatable` keys may come more than once, the
+// others once. Anything else is positional, or, where `extra` is given, passed on
+// untouched for a later reader.
+struct Options {
+    QMultiHash<QString, QString> values;
+    QStringList positional;
+    QString error;
+
+    QString value(const QString &key) const { return values.value(key); }
+    QStringList all(const QString &key) const
+    {
+        QStringList list = values.values(key);
+        std::reverse(list.begin(), list.end());   // QMultiHash gives the last one first
+        return list;
+    }
+};
+
+Options Parse(const QStringList &args, const QStringList &keys, const QStringList &repeatable,
+              QStringList *extra = nullptr)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (!a.startsWith(u"--")) {
+            o.positional.append(a);
+            continue;
+        }
+        const QString key = a.mid(2);
+        const bool known = keys.contains(key) || repeatable.contains(key);
+        if (!known && extra) {
+            extra->append(a);
+            if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"))
+                extra->append(args.at(++i));
+            continue;
+        }
+        if (!known) {
+            o.error = u"unknown option: "_s + a;
+            return o;
+        }
+        if (i + 1 >= args.size()) {
+            o.error = u"option "_s + a + u" needs a value"_s;
+            return o;
+        }
+        if (!repeatable.contains(key) && o.values.contains(key)) {
+            o.error = u"option "_s + a + u" given twice"_s;
+            return o;
+        }
+        o.values.insert(key, args.at(++i));
+    }
+    return o;
+}
+
+bool ValidType(const QString &type)
+{
+    return type == u"M" || type == u"F";
+}
+
+// The database check of start-up; its message and exit code 2 when the file cannot be used.
+bool DatabaseUsable(Context &ctx)
+{
+    const QString message = data::CheckDatabase(ctx.databasePath);
+    if (message.isEmpty())
+        return true;
+    ctx.err << message << '\n';
+    return false;
+}
+
+int QueryFailed(Context &ctx, const data::DataSource &source)
+{
+    ctx.err << "query failed: " << source.LastError() << '\n';
+    return ExitError;
+}
+
+QString KindLabel(const QString &code)
+{
+    if (code == u"R")
+        return core::TextList();
+    if (code == u"S")
+        return core::TextResponsa();
+    return {};
+}
+
+QString CommunityLabel(const QString &code)
+{
+    if (code == u"A")
+        return core::TextAshkenaz();
+    if (code == u"S")
+        return core::TextSepharad();
+    return {};
+}
+
+// One line per row: the columns in their order, tab-separated, Null as empty.
+int WriteSourcesRows(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
+{
+    if (!formatArgs.isEmpty())
+        return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
+    data::Recordset &rs = session.datNameCard.recordset();
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        QStringList fields;
+        for (const QString &name : rs.FieldNames())
+            fields.append(EscapeField(data::GetFieldText(rs, name)));
+        ctx.out << fields.join(u'\t') << '\n';
+    }
+    rs.MoveFirst();
+    return 0;
+}
+
+// The output formats of `sources`. A format reads the session as the results window
+// would find it: the rows in datNameCard with the first current, the family of the first
+// spelling in datName and datFamily, NameType, and SelectedNames and the filters in the
+// application state. `formatArgs` are the options the command itself did not know.
+// Further formats (markup, text, rtf, print, pdf) add their entry here.
+struct SourcesFormat {
+    const char16_t *name;
+    int (*write)(Context &ctx, data::QuerySession &session, const QStringList &formatArgs);
+};
+constexpr SourcesFormat SourcesFormats[] = {
+    {u"rows", WriteSourcesRows},
+};
+
+const SourcesFormat *FindSourcesFormat(const QString &name)
+{
+    for (const SourcesFormat &f : SourcesFormats) {
+        if (name == QStringView(f.name))
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int RunLookup(Context &ctx, const QStringList &args)
+{
+    const Options o = Parse(args, {u"type"_s}, {});
+    if (!o.error.isEmpty())
+        return UsageError(ctx, o.error);
+    const QString type = o.value(u"type"_s);
+    if (!ValidType(type))
+        return UsageError(ctx, u"usage: lookup --type M|F NAME"_s);
+    if (o.positional.size() != 1)
+        return UsageError(ctx, u"usage: lookup --type M|F NAME"_s);
+    const QString name = data::CleanTypedName(o.positional.first());
+    if (name.isEmpty())
+        return UsageError(ctx, u"the name is empty"_s);
+    if (!DatabaseUsable(ctx))
+        return ExitError;
+
+    data::QuerySession session;
+    session.SetDatabase(ctx.databasePath);
+    const data::QuerySession::LookupResult result = session.Lookup(type, name);
+    if (!session.datName.LastError().isEmpty())
+        return QueryFailed(ctx, session.datName);
+    if (!result.found) {
+        ctx.err << u"לא נמצא"_s << '\n';
+        return ExitNotFound;
+    }
+    ctx.out << (result.hasFamilyRow ? FamilyCaptionPrefix() + result.description : QString()) << '\n';
+    for (const QString &spelling : result.names)
+        ctx.out << spelling << '\n';
+    return 0;
+}
+
+int RunSources(Context &ctx, const QStringList &args)
+{
+    QStringList formatArgs;
+    const Options o =
+        Parse(args, {u"type"_s, u"kind"_s, u"community"_s, u"format"_s}, {u"name"_s}, &formatArgs);
+    if (!o.error.isEmpty())
+        return UsageError(ctx, o.error);
+    const QString usage = u"usage: sources --type M|F --name SPELLING [--name SPELLING ...] [--kind R|S] "
+                          "[--community A|S] [--format rows]"_s;
+    const QString type = o.value(u"type"_s);
+    const QStringList names = o.all(u"name"_s);
+    const QString kind = o.value(u"kind"_s);
+    const QString community = o.value(u"community"_s);
+    if (!ValidType(type) || names.isEmpty() || !o.positional.isEmpty())
+        return UsageError(ctx, usage);
+    if (!kind.isEmpty() && kind != u"R" && kind != u"S")
+        return UsageError(ctx, usage);
+    if (!community.isEmpty() && community != u"A" && community != u"S")
+        return UsageError(ctx, usage);
+    const QString formatName = o.values.contains(u"format"_s) ? o.value(u"format"_s) : u"rows"_s;
+    const SourcesFormat *format = FindSourcesFormat(formatName);
+    if (!format)
+        return UsageError(ctx, u"unknown format: "_s + formatName);
+    if (!DatabaseUsable(ctx))
+        return ExitError;
+
+    data::QuerySession session;
+    session.SetDatabase(ctx.databasePath);
+    // The window looks the family up before it asks for sources; so does this, so that
+    // a format finds the family row where the results window reads it.
+    session.Lookup(type, names.first());
+    core::AppState &state = core::State();
+    state.SelectedNames = names;
+    state.BookKindFilter = kind;
+    state.CommunityFilter = community;
+    session.NameType = type;
+    if (!session.RunSources(names, kind, community))
+        return QueryFailed(ctx, session.datNameCard);
+    if (session.datNameCard.recordset().Eof()) {
+        ctx.err << u"לא נמצאו מקורות"_s << '\n';
+        return ExitNotFound;
+    }
+    return format->write(ctx, session, formatArgs);
+}
+
+int RunNames(Context &ctx, const QStringList &args)
+{
+    const Options o = Parse(args, {u"type"_s}, {});
+    if (!o.error.isEmpty())
+        return UsageError(ctx, o.error);
+    const QString type = o.value(u"type"_s);
+    if (!ValidType(type) || !o.positional.isEmpty())
+        return UsageError(ctx, u"usage: names --type M|F"_s);
+    if (!DatabaseUsable(ctx))
+        return ExitError;
+
+    data::DataSource source;
+    source.SetDatabaseName(ctx.databasePath);
+    source.SetRecordSource(data::NamesListQuery(type));
+    if (!source.Refresh())
+        return QueryFailed(ctx, source);
+    for (data::Recordset &rs = source.recordset(); !rs.Eof(); rs.MoveNext())
+        ctx.out << EscapeField(data::GetFieldText(rs, u"Name"_s)) << '\n';
+    return 0;
+}
+
+int RunBooks(Context &ctx, const QStringList &args)
+{
+    const Options o = Parse(args, {}, {});
+    if (!o.error.isEmpty())
+        return UsageError(ctx, o.error);
+    if (!o.positional.isEmpty())
+        return UsageError(ctx, u"usage: books"_s);
+    if (!DatabaseUsable(ctx))
+        return ExitError;
+
+    data::DataSource source;
+    source.SetDatabaseName(ctx.databasePath);
+    source.SetRecordSource(data::BooksListQuery());
+    if (!source.Refresh())
+        return QueryFailed(ctx, source);
+    for (data::Recordset &rs = source.recordset(); !rs.Eof(); rs.MoveNext()) {
+        const QStringList fields = {
+            CommunityLabel(data::GetFieldText(rs, u"EzorSefer"_s)),
+            KindLabel(data::GetFieldText(rs, u"SugSefer"_s)),
+            EscapeField(data::GetFieldText(rs, u"Author"_s)),
+            EscapeField(data::GetFieldText(rs, u"Name"_s)),
+        };
+        ctx.out << fields.join(u'\t') << '\n';
+    }
+    return 0;
+}
+
 } // namespace mavrelon::cli
