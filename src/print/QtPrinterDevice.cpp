@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -154,6 +155,14 @@ bool QtPrinterDevice::FinishDocument()
     if (!m_painter->end())
         m_failed = true;
     return !m_failed && m_printer.printerState() != QPrinter::Error;
+}
+
+void SetUpPdfPrinter(QPrinter &printer, const QString &path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
 }
 
 int ViewPrintWidth(const PrinterDevice &printer, qint16 printMargin)

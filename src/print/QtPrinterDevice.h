@@ -61,6 +61,9 @@ private:
     bool m_failed = false;
 };
 
+// A PDF file on A4 with margins of 12.7 mm (720 twips) on every side, at high resolution.
+void SetUpPdfPrinter(QPrinter &printer, const QString &path);
+
 // Whole-number printer pixels for the view's print width: W − 2 × margin − 100 twips.
 int ViewPrintWidth(const PrinterDevice &printer, qint16 printMargin);
 

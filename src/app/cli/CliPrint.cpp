@@ -1,5 +1,148 @@
 #include "Cli.h"
-// print-trace: written with the print engine.
+
+#include "print/PrintJob.h"
+#include "print/PrinterReady.h"
+#include "print/QtPrinterDevice.h"
+#include "print/RecordingDevice.h"
+#include "settings/RegKeys.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// print-trace: runs the print engine on a print text and writes one line per printer
+// operation. By default the printer is the recording device with fixed metrics; --pdf
+// and --printer run the same job on the real printer device and trace what it was given.
 namespace mavrelon::cli {
-int RunPrintTrace(Context &ctx, const QStringList &) { ctx.err << "not yet built\n"; return 2; }
+namespace {
+
+void PrintTraceUsage(QTextStream &err)
+{
+    err << "usage: mavrelon-cli print-trace [--page-width TWIPS] [--page-height TWIPS] [--heading]\n"
+           "         [--typed-name T] [--family-type M|F] [--family-description D] [--list-name N ...]\n"
+           "         [--selected-name N ...] [--kind R|S] [--community A|S] [--marked-only]\n"
+           "         [--pdf FILE | --printer] FILE\n";
+}
+
+bool ReadTwips(const QString &text, double &value)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v > 0))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+int RunPrintTrace(Context &ctx, const QStringList &args)
+{
+    double width = 11000;
+    double height = 15000;
+    bool withTitle = false;
+    bool toPrinter = false;
+    QString pdfPath;
+    QString file;
+    print::PrintSetup setup;
+    setup.SettingsRoot = settings::UserRoot();
+    print::QueryHeading &heading = setup.Heading;
+
+    const QStringList valued = {u"--page-width"_s, u"--page-height"_s, u"--typed-name"_s, u"--family-type"_s,
+                                u"--family-description"_s, u"--list-name"_s, u"--selected-name"_s,
+                                u"--kind"_s, u"--community"_s, u"--pdf"_s};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (valued.contains(a)) {
+            if (i + 1 >= args.size()) {
+                ctx.err << "missing value for " << a << '\n';
+                PrintTraceUsage(ctx.err);
+                return 2;
+            }
+            const QString v = args.at(++i);
+            if (a == u"--page-width" || a == u"--page-height") {
+                if (!ReadTwips(v, a == u"--page-width" ? width : height)) {
+                    ctx.err << "not a positive number of twips: " << v << '\n';
+                    return 2;
+                }
+            } else if (a == u"--typed-name") {
+                heading.TypedName = v;
+            } else if (a == u"--family-type") {
+                heading.FamilyType = v;
+            } else if (a == u"--family-description") {
+                heading.FamilyDescription = v;
+            } else if (a == u"--list-name") {
+                heading.ListNames.append(v);
+            } else if (a == u"--selected-name") {
+                heading.SelectedNames.append(v);
+            } else if (a == u"--kind") {
+                heading.BookKindFilter = v;
+            } else if (a == u"--community") {
+                heading.CommunityFilter = v;
+            } else if (a == u"--pdf") {
+                pdfPath = v;
+            }
+        } else if (a == u"--heading") {
+            withTitle = true;
+        } else if (a == u"--marked-only") {
+            heading.MarkedOnly = true;
+        } else if (a == u"--printer") {
+            toPrinter = true;
+        } else if (a.startsWith(u"--") || !file.isEmpty()) {
+            ctx.err << "unexpected argument: " << a << '\n';
+            PrintTraceUsage(ctx.err);
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty() || (toPrinter && !pdfPath.isEmpty())) {
+        PrintTraceUsage(ctx.err);
+        return 2;
+    }
+    // No spelling chosen is one empty entry, as the query window leaves it.
+    if (heading.SelectedNames.isEmpty())
+        heading.SelectedNames.append(QString());
+
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ctx.err << "cannot read " << file << ": " << in.errorString() << '\n';
+        return 1;
+    }
+    const QString text = QString::fromUtf8(in.readAll());
+
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<print::PrinterDevice> device;
+    print::OperationLog log;
+    if (toPrinter) {
+        if (!print::PrinterReady()) {
+            ctx.err << "no default printer is ready\n";
+            return 1;
+        }
+        printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        device = std::make_unique<print::QtPrinterDevice>(*printer);
+    } else if (!pdfPath.isEmpty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(*printer, pdfPath);
+        device = std::make_unique<print::QtPrinterDevice>(*printer);
+    } else {
+        device = std::make_unique<print::RecordingDevice>(width, height);
+    }
+    device->SetTrace(&log);
+
+    print::PrintJob job(*device, setup);
+    const bool printed = job.PrintDocument(text, withTitle);
+    for (const print::Operation &op : std::as_const(log))
+        ctx.out << print::FormatOperation(op) << '\n';
+    if (!printed) {
+        ctx.err << "the printer did not take the document\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace mavrelon::cli
