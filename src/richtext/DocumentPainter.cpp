@@ -43,6 +43,13 @@ void DocumentPainter::SetVisualOrder(bool visual)
     m_visualOrder = visual;
 }
 
+void DocumentPainter::SetPageColor(const QColor &color)
+{
+    if (color != m_page)
+        m_cache.clear();
+    m_page = color;
+}
+
 double DocumentPainter::NumberEnd(const ParagraphLayout &pl)
 {
     return pl.lines.isEmpty() ? 0 : pl.lines.first().end;
@@ -80,7 +87,7 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
                 format.setFont(m_measure.Font(run.style));
                 const ColorPair &cp = m_styles.colors[std::clamp(run.color, 0, ColorCount - 1)];
                 format.setForeground(cp.fore);
-                if (cp.back.isValid())
+                if (cp.back.isValid() && cp.back != m_page)
                     format.setBackground(cp.back);
                 formats.append({int(text.size()), int(drawable.size()), format});
                 text += drawable;

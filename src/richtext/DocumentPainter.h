@@ -48,6 +48,8 @@ public:
     void Clear();
     // Text already in display order (LogicalHebrew off) is drawn without reordering.
     void SetVisualOrder(bool visual);
+    // A run background equal to the page's is not painted, so that the selection shows.
+    void SetPageColor(const QColor &color);
 
     // Where the source number of a number paragraph's first line ends, from the start edge.
     static double NumberEnd(const ParagraphLayout &pl);
@@ -67,6 +69,7 @@ private:
     const ScreenMeasure &m_measure;
     std::unordered_map<int, std::vector<Group>> m_cache;
     bool m_visualOrder = false;
+    QColor m_page = Qt::white;
 };
 
 } // namespace mavrelon::richtext

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::richtext {
@@ -52,7 +54,9 @@ double ScreenMeasure::Ascent(int style) const
 
 double ScreenMeasure::Descent(int style) const
 {
-    return m_metrics[Index(style)]->descent();
+    // Some air between lines: pointed text needs room below the letters.
+    const QFontMetricsF &fm = *m_metrics[Index(style)];
+    return fm.descent() + std::max(fm.leading(), fm.height() * 0.18);
 }
 
 PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics)

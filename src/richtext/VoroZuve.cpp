@@ -103,7 +103,7 @@ public:
 
     QRectF TextArea() const
     {
-        const int barWidth = bar->isVisible() ? bar->width() : 0;
+        const int barWidth = bar->isHidden() ? 0 : bar->width();
         QRectF r(0, 0, q->width() - barWidth, q->height());
         if (RightToLeft())
             r.moveLeft(barWidth);
@@ -539,9 +539,12 @@ void VoroZuve::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), d->back);
     if (!d->layout || !d->painter)
         return;
+    if (std::abs(std::max(40.0, d->TextArea().width()) - d->laidOutWidth) > 0.5)
+        d->Relayout();
     d->Prepare();
     PaintState state;
     state.background = d->back;
+    d->painter->SetPageColor(d->back);
     state.selected = d->selected;
     state.marked = &d->marked;
     state.shown = &d->shown;
@@ -556,7 +559,7 @@ void VoroZuve::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     d->PlaceScrollBar();
-    if (d->layout && std::abs(d->TextArea().width() - d->laidOutWidth) > 0.5)
+    if (d->layout && std::abs(std::max(40.0, d->TextArea().width()) - d->laidOutWidth) > 0.5)
         d->Relayout();
     else
         d->UpdateRange();
