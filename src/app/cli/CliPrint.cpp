@@ -124,6 +124,7 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
             return 1;
         }
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
     } else if (!pdfPath.isEmpty()) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
