@@ -1,0 +1,233 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The built program on the sample database of the build (or on --db as given).
+Run RunCli(const QStringList &args, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, home);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), args);
+    Run run;
+    if (!process.waitForStarted() || !process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QStringList Lines(const QString &out)
+{
+    QStringList lines = out.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestCliData final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lookup_data();
+    void lookup();
+    void sourcesRows();
+    void sourcesFilters_data();
+    void sourcesFilters();
+    void names();
+    void books();
+    void failures_data();
+    void failures();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestCliData::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(QFile::exists(QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb")));
+    QFile text(m_home.filePath(u"text.mdb"_s));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("just some text\n");
+}
+
+void TestCliData::lookup_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("output");
+    const QString avraham = u"קבוצה: אברהם\nאברהם\nאברם\nאברמל\nאברמקה\nאברמצי\n"_s;
+    QTest::newRow("demonstration") << u"M"_s << u"אברהם"_s << avraham;
+    QTest::newRow("another spelling of the family") << u"M"_s << u"אברמצי"_s << avraham;
+    QTest::newRow("blanks, double quotes and points removed") << u"M"_s << u"  \"אַבְרָם\" "_s << avraham;
+    QTest::newRow("no family title: empty first line") << u"M"_s << u"מכלוף"_s << u"\nמכלוף\nמאכלוף\n"_s;
+    QTest::newRow("woman's name") << u"F"_s << u"שמחה"_s << u"קבוצה: שמחה\nשמחה\nשמחלה\n"_s;
+}
+
+void TestCliData::lookup()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, output);
+    const Run run = RunCli({u"lookup"_s, u"--type"_s, type, typed}, m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, output);
+}
+
+void TestCliData::sourcesRows()
+{
+    const Run run = RunCli({u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s, u"--name"_s, u"אברם"_s,
+                            u"--format"_s, u"rows"_s},
+                           m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = Lines(run.out);
+    QStringList nums;
+    for (const QString &line : lines) {
+        QCOMPARE(line.count(u'\t'), 8);
+        nums.append(line.section(u'\t', 0, 0));
+    }
+    // Each card once, in the books' order and then by number.
+    QCOMPARE(nums.mid(0, 4), (QStringList{u"1110"_s, u"1515"_s, u"1520"_s, u"1516"_s}));
+    QCOMPARE(nums.count(u"1515"_s), 1);
+    QCOMPARE(nums.removeDuplicates(), 0);
+    QVERIFY(lines.contains(u"1521\tסעיף ג\tavraham3.txt\tכותבין אברהם דמתקרי אברמצי,\\r\\nואם נקרא אברם בלבד, "
+                           "כותבין אברם.\tסדר הגט המבואר\tR\tר' דב בער סג\"ל\tA\tסדר כתיבת הגט עם רשימת שמות "
+                           "וכינויים, ובה ציוני מקורות."_s));
+    // Null author and bibliography, empty citation and file name read as empty.
+    QVERIFY(lines.contains(u"1519\tסימן לא\t\tאברמקה לשון חיבה הוא, וכותבין אברהם דמתקרי אברמקה.\t"
+                           "שו\"ת בית יעקב החדש\tS\t\tA\t"_s));
+    QVERIFY(lines.contains(u"1522\tסימן קכ\t\tאברהם\\tאברם\\tאברמל: שלושתם שם אחד.\tשו\"ת עטרת זקנים\tS\t"
+                           "ר' ישראל איסר\tA\tשאלות ותשובות, שני חלקים. החלק השני נדפס אחרי פטירת המחבר."_s));
+}
+
+void TestCliData::sourcesFilters_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("list") << QStringList{u"--kind"_s, u"R"_s} << 5 << u"R"_s;
+    QTest::newRow("responsa") << QStringList{u"--kind"_s, u"S"_s} << 5 << u"S"_s;
+    QTest::newRow("Ashkenaz") << QStringList{u"--community"_s, u"A"_s} << 7 << u"A"_s;
+    QTest::newRow("Sepharad") << QStringList{u"--community"_s, u"S"_s} << 7 << u"S"_s;
+}
+
+void TestCliData::sourcesFilters()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, column);
+    QFETCH(QString, code);
+    const Run all = RunCli({u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s, u"--name"_s, u"אברם"_s},
+                           m_home.path());
+    const Run run = RunCli(QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s, u"--name"_s,
+                                       u"אברם"_s} + options,
+                           m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    QStringList expected;
+    for (const QString &line : Lines(all.out)) {
+        if (line.section(u'\t', column, column) == code)
+            expected.append(line);
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(Lines(run.out), expected);
+}
+
+void TestCliData::names()
+{
+    const Run run = RunCli({u"names"_s, u"--type"_s, u"F"_s}, m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = Lines(run.out);
+    // Ordered by the sort key: Ana, Basha, Bashke, Batya, Chana, ...
+    QCOMPARE(lines.mid(0, 5), (QStringList{u"אנה"_s, u"באשה"_s, u"באשקה"_s, u"בתיה"_s, u"חנה"_s}));
+    QVERIFY(lines.contains(u"רבקה"_s));
+    QVERIFY(!lines.contains(u"אברהם"_s));
+}
+
+void TestCliData::books()
+{
+    const Run run = RunCli({u"books"_s}, m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = Lines(run.out);
+    QCOMPARE(lines.size(), 18);
+    QCOMPARE(lines.first(), u"אשכנז\tרשימה\tר' יונה בן אליקים\tקונטרס שמות הגיטין"_s);
+    QVERIFY(lines.contains(u"ספרד\tשו\"ת\tר' רפאל בירדוגו\tשו\"ת שערי ורד"_s));
+    QVERIFY(lines.contains(u"אשכנז\tשו\"ת\t\tשו\"ת בית יעקב החדש"_s));           // Null author
+    QVERIFY(lines.contains(u"אשכנז\t\tר' אפרים פישל\tאגרות וזכרונות בעניין שמות"_s)); // kind "X"
+    QVERIFY(lines.contains(u"\tרשימה\tחברה קדישא\tפנקס חברה קדישא"_s));               // community ""
+}
+
+void TestCliData::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");   // the whole of standard error, or null to skip
+
+    const QString home = m_home.path();
+    QTest::newRow("not found") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"רבקה"_s} << 1 << u"לא נמצא\n"_s;
+    QTest::newRow("quotes are no SQL") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"x' OR '1'='1"_s} << 1
+                                       << u"לא נמצא\n"_s;
+    QTest::newRow("no sources") << QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"זלמן"_s} << 1
+                                << u"לא נמצאו מקורות\n"_s;
+    QTest::newRow("no sources after the filters")
+        << QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"ז'אק"_s, u"--kind"_s, u"S"_s} << 1
+        << u"לא נמצאו מקורות\n"_s;
+    QTest::newRow("sources of the other type")
+        << QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"שמחלה"_s} << 1 << u"לא נמצאו מקורות\n"_s;
+    QTest::newRow("only double quotes") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"\"\""_s} << 2 << QString();
+    QTest::newRow("no type") << QStringList{u"lookup"_s, u"אברהם"_s} << 2 << QString();
+    QTest::newRow("bad type") << QStringList{u"names"_s, u"--type"_s, u"X"_s} << 2 << QString();
+    QTest::newRow("no name") << QStringList{u"sources"_s, u"--type"_s, u"M"_s} << 2 << QString();
+    QTest::newRow("bad kind") << QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s,
+                                             u"--kind"_s, u"Q"_s}
+                              << 2 << QString();
+    QTest::newRow("unknown format") << QStringList{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s,
+                                                   u"--format"_s, u"nothing"_s}
+                                    << 2 << u"unknown format: nothing\n"_s;
+    QTest::newRow("missing database")
+        << QStringList{u"--db"_s, home + u"/none/Velmora.mdb"_s, u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s} << 2
+        << u"File Velmora.mdb not found!\n"_s;
+    QTest::newRow("damaged database")
+        << QStringList{u"--db"_s, home + u"/text.mdb"_s, u"books"_s} << 2
+        << u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s;
+    QTest::newRow("damaged database, sources")
+        << QStringList{u"--db"_s, home + u"/text.mdb"_s, u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"א"_s}
+        << 2 << u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s;
+}
+
+void TestCliData::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    const Run run = RunCli(args, m_home.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QString());
+    if (!err.isNull())
+        QCOMPARE(run.err, err);
+    else
+        QVERIFY(!run.err.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliData)
+#include "test_cli_data.moc"
