@@ -38,6 +38,13 @@ ui::PressButton *Button(QWidget *parent, const QString &name, const QString &cap
     return button;
 }
 
+QFont HelpFont()
+{
+    QFont font = ui::ListFont();
+    font.setPointSizeF(9.75);
+    return font;
+}
+
 QLabel *HelpLabel(QWidget *parent, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -79,6 +86,10 @@ void frmResults::CreateControls()
     m_cmdFullText = Button(m_toolbar, u"cmdFullText"_s, u"טקסט מלא"_s, ui::Picture::Sources,
                            u"הצגת טקסט מלא לציון הנוכחי"_s);
 
+    for (ui::PressButton *button : {m_cmdClose, m_cmdLinePlus, m_cmdLineMinus, m_cmdFullTamlilim,
+                                    m_cmdBibliography, m_cmdFullText})
+        button->SetCompact(true);
+
     m_outputPanel = ui::Panel(this, u"pnlOutput"_s);
     ui::PlaceTwips(m_outputPanel, 75, 840, 3975, 855);
     m_cmdPrint = Button(m_outputPanel, u"cmdPrint"_s, u"הדפס"_s, ui::Picture::Print, u"הדפסה"_s);
@@ -93,16 +104,16 @@ void frmResults::CreateControls()
     m_chkMarkedOnly->setToolTip(u"העתקה/הדפסה של מקורות מסומנים בלבד"_s);
     m_chkMarkedOnly->setFont(ui::CaptionFont());
     ui::SetForeColor(m_chkMarkedOnly, Black);
-    ui::PlaceTwips(m_chkMarkedOnly, 2055, 510, 1815, 315);
+    ui::PlaceTwips(m_chkMarkedOnly, 2280, 510, 1590, 315);
     m_label1 = HelpLabel(m_outputPanel, u"Label1"_s, u"(לסימון, הקש על המספר)"_s);
-    m_label1->setFont(ui::ListFont());
-    ui::PlaceTwips(m_label1, 75, 510, 1965, 315);
+    m_label1->setFont(HelpFont());
+    ui::PlaceTwips(m_label1, 45, 510, 2220, 315);
 
     m_pnlFamilyTitle = ui::CaptionPanel(this, u"pnlFamilyTitle"_s, u"קבוצה"_s);
     m_pnlFamily = ui::CaptionPanel(this, u"pnlFamily"_s, QString(), QFrame::Sunken);
     m_pnlMofaim = ui::CaptionPanel(this, u"pnlMofaim"_s, QString(), QFrame::Sunken);
     m_lblTamlil = HelpLabel(this, u"lblTamlil"_s, u"לתמליל מלא, הקש פעמיים על התמליל"_s);
-    m_lblTamlil->setFont(ui::ListFont());
+    m_lblTamlil->setFont(HelpFont());
     m_lblTamlil->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_view = new richtext::VoroZuve(this);

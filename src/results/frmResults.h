@@ -131,12 +131,12 @@ private:
     richtext::VoroZuve *m_view = nullptr;
 
     // Design places in twips; the resize handler moves them by these.
-    ui::TwipsRect m_closePlace{60, 30, 1095, 675};
-    ui::TwipsRect m_linePlusPlace{0, 30, 1215, 675};
-    ui::TwipsRect m_lineMinusPlace{0, 30, 1215, 675};
-    ui::TwipsRect m_fullTamlilimPlace{0, 30, 1215, 675};
-    ui::TwipsRect m_bibliographyPlace{4815, 30, 1455, 675};
-    ui::TwipsRect m_fullTextPlace{6270, 30, 1335, 675};
+    ui::TwipsRect m_closePlace{60, 30, 900, 675};
+    ui::TwipsRect m_linePlusPlace{0, 30, 1065, 675};
+    ui::TwipsRect m_lineMinusPlace{0, 30, 1065, 675};
+    ui::TwipsRect m_fullTamlilimPlace{0, 30, 1065, 675};
+    ui::TwipsRect m_bibliographyPlace{5115, 30, 1215, 675};
+    ui::TwipsRect m_fullTextPlace{6270, 30, 1065, 675};
     ui::TwipsRect m_familyTitlePlace{6655, 840, 975, 375};
     ui::TwipsRect m_familyPlace{5280, 840, 1335, 375};
     ui::TwipsRect m_mofaimPlace{5335, 1260, 2295, 375};

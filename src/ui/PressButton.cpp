@@ -28,6 +28,16 @@ void PressButton::SetCaptionColor(const QColor &color)
     SetForeColor(this, color);
 }
 
+void PressButton::SetCompact(bool compact)
+{
+    m_compact = compact;
+    QFont font = CaptionFont();
+    if (compact)
+        font.setPointSizeF(8.5);
+    setFont(font);
+    UpdateStyle();
+}
+
 void PressButton::resizeEvent(QResizeEvent *event)
 {
     QToolButton::resizeEvent(event);
@@ -41,6 +51,12 @@ void PressButton::UpdateStyle()
         return;
     }
     const int captionHeight = fontMetrics().height();
+    if (m_compact) {
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        const int side = qBound(12, height() - captionHeight - 8, 24);
+        setIconSize(QSize(side, side));
+        return;
+    }
     const bool tall = height() >= 32 + captionHeight + 8;
     setToolButtonStyle(tall ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     const int side = tall ? 32 : qBound(16, height() - 17, 32);

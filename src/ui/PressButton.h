@@ -19,6 +19,8 @@ public:
     Picture picture() const { return m_picture; }
     // Text colour of the caption.
     void SetCaptionColor(const QColor &color);
+    // A small picture above a caption in a smaller face, for a toolbar of many buttons.
+    void SetCompact(bool compact);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -27,6 +29,7 @@ private:
     void UpdateStyle();
 
     Picture m_picture = Picture::None;
+    bool m_compact = false;
 };
 
 } // namespace mavrelon::ui
