@@ -196,6 +196,7 @@ QPixmap QueryPicture(const QSize &size)
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::RightToLeft);
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(250, 244, 222));
     sky.setColorAt(1, QColor(222, 206, 170));
@@ -222,6 +223,7 @@ QPixmap StartPicture(const QSize &size)
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::RightToLeft);
     QLinearGradient ground(0, 0, size.width(), size.height());
     ground.setColorAt(0, QColor(60, 20, 30));
     ground.setColorAt(1, QColor(120, 40, 40));

@@ -1,0 +1,59 @@
+#include "Startup.h"
+
+#include "frmSplash.h"
+
+#include "core/AppState.h"
+#include "core/ProgramFolder.h"
+#include "data/Database.h"
+#include "query/frmMain.h"
+#include "richtext/FontResolver.h"
+#include "settings/DefaultSettings.h"
+#include "settings/RegKeys.h"
+#include "ui/Hourglass.h"
+#include "ui/MessageBox.h"
+
+#include <QCoreApplication>
+
+#include <optional>
+
+namespace mavrelon::app {
+
+std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
+                                           const std::function<void(query::frmMain &)> &wire)
+{
+    richtext::InstallFontSubstitutions();
+
+    auto splash = std::make_unique<frmSplash>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    // A missing, damaged or foreign file stops here, before anything reads it.
+    const QString programFolder = core::FindProgramFolder(executableDir);
+    const QString problem = data::CheckDatabase(programFolder + QString::fromUtf16(core::DatabaseFileName));
+    if (!problem.isEmpty()) {
+        ui::ShowMessage(splash.get(), problem);
+        splash->close();
+        return nullptr;
+    }
+
+    std::optional<ui::Hourglass> hourglass(std::in_place);
+
+    // The probe for right-to-left support; the interface is Hebrew whatever it reads back.
+    splash->setLayoutDirection(Qt::RightToLeft);
+    core::InitialiseAfterStartup(core::State(), programFolder, core::SystemLocaleId());
+
+    settings::WriteDefaultSettings(settings::UserRoot(), core::State());
+
+    auto window = std::make_unique<query::frmMain>();
+    if (wire)
+        wire(*window);
+
+    splash->close();
+    splash.reset();
+    hourglass.reset();
+    window->show();
+    return window;
+}
+
+} // namespace mavrelon::app

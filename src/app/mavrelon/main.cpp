@@ -1,0 +1,14 @@
+#include "Startup.h"
+
+#include "query/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const auto window = mavrelon::app::RunStartup(QCoreApplication::applicationDirPath());
+    if (!window)
+        return mavrelon::app::StartupFailedExitCode;
+    return app.exec();
+}
