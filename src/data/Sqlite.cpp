@@ -72,12 +72,6 @@ Connection Open(const QString &path, QString *error)
     return db;
 }
 
-void CloseAll()
-{
-    QMutexLocker lock(&CacheMutex());
-    Cache().clear();
-}
-
 Statement::Statement(const Connection &db, const QString &sql)
     : m_db(db)
 {

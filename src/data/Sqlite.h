@@ -20,9 +20,6 @@ using Connection = std::shared_ptr<sqlite3>;
 // `error` set when the file cannot be opened.
 Connection Open(const QString &path, QString *error);
 
-// Closes every cached connection (tests that rewrite a fixture in place).
-void CloseAll();
-
 class Statement final
 {
 public:
