@@ -102,12 +102,14 @@ void frmResults::CreateControls()
     m_chkMarkedOnly = new QCheckBox(u"מסומנים בלבד"_s, m_outputPanel);
     m_chkMarkedOnly->setObjectName(u"chkMarkedOnly"_s);
     m_chkMarkedOnly->setToolTip(u"העתקה/הדפסה של מקורות מסומנים בלבד"_s);
-    m_chkMarkedOnly->setFont(ui::CaptionFont());
+    QFont chkFont = ui::CaptionFont();
+    chkFont.setPointSizeF(9.75);
+    m_chkMarkedOnly->setFont(chkFont);
     ui::SetForeColor(m_chkMarkedOnly, Black);
-    ui::PlaceTwips(m_chkMarkedOnly, 2280, 510, 1590, 315);
+    ui::PlaceTwips(m_chkMarkedOnly, 2205, 510, 1665, 315);
     m_label1 = HelpLabel(m_outputPanel, u"Label1"_s, u"(לסימון, הקש על המספר)"_s);
     m_label1->setFont(HelpFont());
-    ui::PlaceTwips(m_label1, 45, 510, 2220, 315);
+    ui::PlaceTwips(m_label1, 45, 510, 2145, 315);
 
     m_pnlFamilyTitle = ui::CaptionPanel(this, u"pnlFamilyTitle"_s, u"קבוצה"_s);
     m_pnlFamily = ui::CaptionPanel(this, u"pnlFamily"_s, QString(), QFrame::Sunken);
