@@ -65,7 +65,8 @@ private:
         const double column = seg.column * m_avg;
         m_column = column;
         if (m_hasContent) {
-            const double start = m_x <= column ? column : Units(m_x);
+            // A label wider than the column: the value follows it after a blank.
+            const double start = m_x <= column ? column : Units(m_x + m_m.Width(u" "_s, 0));
             if (start >= m_width - m_avg) {
                 if (!NewLine())
                     return;

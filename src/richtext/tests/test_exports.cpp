@@ -1,0 +1,340 @@
+#include "FakeMeasure.h"
+#include "Fixtures.h"
+#include "core/LegacyLayout.h"
+#include "core/TextUtils.h"
+#include "richtext/Exports.h"
+#include "richtext/FontResolver.h"
+#include "richtext/Layout.h"
+#include "settings/FontStyle.h"
+#include "settings/RegKeys.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace mavrelon;
+using namespace mavrelon::richtext;
+
+namespace {
+
+// The print engine's reading of the print text, with its positions: enough of it to
+// tell where every run lands and whether the column rule moved it.
+struct PrintedRun {
+    int line = 0;
+    int style = 0;
+    QString text;
+    double start = 0;  // from the line's start edge, after PrintMargin
+    double width = 0;
+    bool moved = false;
+    bool paragraphEnd = false;
+};
+
+struct Printed {
+    QString styleKey;
+    QString mode;
+    QList<PrintedRun> runs;
+    int lines = 0;
+    bool trailingItems = false;
+};
+
+double Even(double v)
+{
+    return std::nearbyint(v);  // halves to the even neighbour under the default rounding mode
+}
+
+Printed Simulate(const QString &text, const PrintMetrics &metrics, const std::array<settings::FontStyle, 9> &styles,
+                 double lineWidth)
+{
+    Printed out;
+    QStringList lines = text.split(u"\r\n"_s);
+    if (lines.size() < 2)
+        return out;
+    out.styleKey = lines.takeFirst();
+    out.mode = lines.takeFirst();
+    double avg = 0;
+    for (QChar c : u"בוא"_s)
+        avg += metrics.TextWidth(QString(c), styles[0]);
+    avg /= 3;
+    double indent = 0, columnMark = 0;
+    int font = 0;
+    QStringList buffer;
+    auto printLine = [&] {
+        if (buffer.isEmpty())
+            return;
+        double tally = indent;
+        bool hard = false;
+        for (qsizetype i = 0; i < buffer.size(); ++i) {
+            const QString &item = buffer[i];
+            if (item == u"*HARDCR*") {
+                hard = true;
+            } else if (item.startsWith(u"*X*")) {
+                indent = Even(core::ParseLong(item.mid(3)) * avg);
+                tally = indent;
+            } else if (item.startsWith(u"*G*")) {
+                tally = Even(core::ParseLong(item.mid(3)) * avg);
+            } else if (item.startsWith(u"*Q*")) {
+                tally = indent = 0;
+            } else {
+                const int s = core::ParseLong(item.left(2));
+                if (s >= 0 && s < 9)
+                    font = s;
+                PrintedRun run;
+                run.line = out.lines;
+                run.style = font;
+                run.text = item.mid(2);
+                run.width = metrics.TextWidth(run.text, styles[font]);
+                if (i == buffer.size() - 1 && i > 0 && !hard) {
+                    if (columnMark == 0)
+                        columnMark = Even(tally + run.width);
+                    run.moved = true;
+                    run.start = (Even(columnMark - run.width) + Even(lineWidth - run.width)) / 2;
+                } else {
+                    run.start = tally;
+                    tally = Even(tally + run.width);
+                }
+                out.runs.append(run);
+            }
+        }
+        for (qsizetype r = out.runs.size() - 1; r >= 0 && out.runs[r].line == out.lines; --r)
+            out.runs[r].paragraphEnd = hard;
+        ++out.lines;
+        buffer.clear();
+    };
+    for (const QString &line : std::as_const(lines)) {
+        if (line.isEmpty())
+            continue;
+        if (line == u"*HEBREW*" || line == u"*ENGLISH*" || line == u"*SKIP*") {
+            printLine();
+            continue;
+        }
+        buffer.append(line);
+    }
+    out.trailingItems = !buffer.isEmpty();
+    return out;
+}
+
+} // namespace
+
+class TestExports final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void plainText();
+    void plainTextMarkedOnly();
+    void richText();
+    void printTextStructure();
+    void printTextAgainstTheEngine_data();
+    void printTextAgainstTheEngine();
+    void printTextReadsPrintStyles();
+
+private:
+    ExportRequest Request(ExportKind kind) const;
+    QTemporaryDir m_dir;
+    RecordingMetrics m_metrics;
+};
+
+void TestExports::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    InstallFontSubstitutions();
+}
+
+ExportRequest TestExports::Request(ExportKind kind) const
+{
+    ExportRequest r;
+    r.kind = kind;
+    r.settingsRoot = m_dir.filePath(u"settings.ini"_s);
+    r.width = 600;
+    r.extractLines = 5;
+    r.limitExtracts = true;
+    r.metrics = &m_metrics;
+    r.printWidth = 5250;  // 10,500 twips
+    return r;
+}
+
+void TestExports::plainText()
+{
+    const QString markup = fixtures::ResultsHeader()
+        + fixtures::SourceBlock(1, u"ספר א"_s, u"דף ב"_s, fixtures::MarkedText(200))
+        + fixtures::SourceBlock(2, u"ספר ב"_s, QString(), u"קצר"_s);
+    const QString text = ExportDocument(ParseDocument(markup), Request(ExportKind::PlainText));
+    QVERIFY(!text.contains(QRegularExpression(u"[^\r]\n"_s)));
+    const QStringList lines = text.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0], u"1."_s);
+    QCOMPARE(lines[1], u"ספר\tספר א"_s);
+    QCOMPARE(lines[2], u"ציון\tדף ב"_s);
+    QVERIFY(lines[3].startsWith(u"תמליל\tמצאנו את השם אברהם"_s));
+    // Pointed words come out as Unicode letters and points; a long extract as far as shown.
+    QVERIFY(lines[3].contains(DrawableText(core::ToMultimodeCodes(u"שָׂרָה"_s))));
+    QVERIFY(!core::HasLegacyCharacters(lines[3]));
+    QVERIFY(lines[3].endsWith(ContinuationSign()));
+    QVERIFY(lines[3].size() < fixtures::MarkedText(200).size());
+    QCOMPARE(lines[4], QString());
+    QCOMPARE(lines[5], u"2."_s);
+    QCOMPARE(lines[7], u"תמליל\tקצר"_s);
+
+    ExportRequest whole = Request(ExportKind::PlainText);
+    whole.extractLines = 32000;
+    const QString all = ExportDocument(ParseDocument(markup), whole);
+    QVERIFY(!all.contains(ContinuationSign()));
+    QVERIFY(all.size() > text.size());
+}
+
+void TestExports::plainTextMarkedOnly()
+{
+    const Document doc = ParseDocument(fixtures::ResultsDocument(5, 4));
+    ExportRequest r = Request(ExportKind::PlainText);
+    r.marked = {1, 3};
+    r.markedOnly = true;
+    const QStringList lines = ExportDocument(doc, r).split(u"\r\n"_s);
+    QStringList numbers;
+    for (const QString &l : lines) {
+        if (l.endsWith(u'.') && l.size() <= 3)
+            numbers.append(l);
+    }
+    QCOMPARE(numbers, (QStringList{u"2."_s, u"4."_s}));
+    r.markedOnly = false;
+    QVERIFY(ExportDocument(doc, r).contains(u"5."_s));
+}
+
+void TestExports::richText()
+{
+    const QString markup = fixtures::ResultsHeader()
+        + fixtures::SourceBlock(1, u"ספר {א} \\ ב"_s, {}, fixtures::MarkedText(3));
+    const QString rtf = ExportDocument(ParseDocument(markup), Request(ExportKind::RichText));
+    QVERIFY(rtf.startsWith(u"{\\rtf1\\ansi\\ansicpg1255"_s));
+    QVERIFY(rtf.endsWith(u'}'));
+    QVERIFY(rtf.contains(u"\\fcharset177"_s));
+    QVERIFY(rtf.contains(u"\\rtlpar"_s));
+    QVERIFY(rtf.contains(u"\\rtlch"_s));
+    QVERIFY(rtf.contains(u"{\\colortbl;"_s));
+    // alef: U+05D0 = 1488, Windows-1255 0xE0
+    QVERIFY(rtf.contains(u"\\u1488\\'e0"_s));
+    QVERIFY(rtf.contains(u"\\{"_s));
+    QVERIFY(rtf.contains(u"\\}"_s));
+    QVERIFY(rtf.contains(u"\\\\"_s));
+    // Only ASCII, and balanced groups once the escapes are taken out.
+    for (QChar c : rtf)
+        QVERIFY2(c.unicode() < 128, qPrintable(QString(c)));
+    QString bare = rtf;
+    bare.remove(u"\\\\"_s).remove(u"\\{"_s).remove(u"\\}"_s);
+    QCOMPARE(bare.count(u'{'), bare.count(u'}'));
+    // The label is bold magenta on silver in the default settings: colour and highlight.
+    QVERIFY(rtf.contains(u"\\red255\\green0\\blue255;"_s));
+    QVERIFY(rtf.contains(u"\\highlight"_s));
+    QVERIFY(rtf.contains(u"\\b"_s));
+    QCOMPARE(rtf.count(u"\\par\r\n"_s), 3);
+}
+
+void TestExports::printTextStructure()
+{
+    const QString markup = fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר א"_s, u"דף ב"_s, u"קצר"_s);
+    const QString print = ExportDocument(ParseDocument(markup), Request(ExportKind::PrintText));
+    QVERIFY(print.endsWith(u"*HEBREW*\r\n"_s));
+    const QStringList items = print.split(u"\r\n"_s);
+    QCOMPARE(items[0], u"DataBases\\Velmora"_s);
+    QCOMPARE(items[1], u"0"_s);
+    const QStringList expected = {
+        u"DataBases\\Velmora"_s, u"0"_s,
+        u"*HEBREW*"_s, u"081."_s, u"*HARDCR*"_s,
+        u"*HEBREW*"_s, u"03ספר"_s, u"*G*8"_s, u"00ספר א"_s, u"*HARDCR*"_s,
+        u"*HEBREW*"_s, u"03ציון"_s, u"*G*8"_s, u"00דף ב"_s, u"*HARDCR*"_s,
+        u"*HEBREW*"_s, u"03תמליל"_s, u"*G*8"_s, u"00קצר"_s, u"*HARDCR*"_s,
+        u"*HEBREW*"_s, QString()};
+    QCOMPARE(items, expected);
+}
+
+void TestExports::printTextAgainstTheEngine_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("printWidth");
+    QTest::newRow("5 lines, full width") << 5 << 5250;
+    QTest::newRow("1 line") << 1 << 5250;
+    QTest::newRow("7 lines, narrow") << 7 << 2500;
+    QTest::newRow("whole extracts") << 32000 << 5250;
+}
+
+void TestExports::printTextAgainstTheEngine()
+{
+    QFETCH(int, lines);
+    QFETCH(int, printWidth);
+    const Document doc = ParseDocument(fixtures::ResultsDocument(3, 120));
+    ExportRequest r = Request(ExportKind::PrintText);
+    r.extractLines = lines;
+    r.printWidth = printWidth;
+    const QString print = ExportDocument(doc, r);
+    const std::array<settings::FontStyle, 9> styles = ReadPrintStyles(r.settingsRoot, doc.StyleKey());
+    const double lineWidth = printWidth * m_metrics.TwipsPerPixel();
+    const Printed printed = Simulate(print, m_metrics, styles, lineWidth);
+    QCOMPARE(printed.styleKey, u"DataBases\\Velmora"_s);
+    QVERIFY(!printed.trailingItems);
+    QVERIFY(!printed.runs.isEmpty());
+
+    double average = 0;
+    for (QChar c : u"בוא"_s)
+        average += m_metrics.TextWidth(QString(c), styles[0]);
+    average /= 3;
+    int wrapped = 0;
+    for (const PrintedRun &run : printed.runs) {
+        // Nothing the engine moves to its column, nothing beyond the line's end.
+        QVERIFY2(!run.moved, qPrintable(run.text));
+        QVERIFY2(run.start + run.width <= lineWidth + 1, qPrintable(run.text));
+        if (!run.paragraphEnd)
+            ++wrapped;
+    }
+    QCOMPARE(wrapped > 0, lines > 1);
+    // Every extract shows at most `lines` printed lines: count the lines of source 1's
+    // extract (from its "תמליל" label to the next number).
+    int extractLines = 0;
+    bool inExtract = false;
+    int lastLine = -1;
+    for (const PrintedRun &run : printed.runs) {
+        if (run.text == u"תמליל")
+            inExtract = true;
+        else if (run.style == 8)
+            inExtract = false;
+        if (inExtract && run.line != lastLine) {
+            ++extractLines;
+            lastLine = run.line;
+        }
+        if (run.style == 8 && extractLines > 0)
+            break;
+    }
+    QVERIFY(extractLines >= 1);
+    QVERIFY(extractLines <= lines);
+    if (lines < 32000)
+        QCOMPARE(extractLines, lines);
+    // Wrapped value lines hang at the value column.
+    for (qsizetype i = 1; i < printed.runs.size(); ++i) {
+        const PrintedRun &run = printed.runs[i];
+        if (run.line != printed.runs[i - 1].line && run.style == 0)
+            QCOMPARE(run.start, Even(8 * average));
+    }
+}
+
+void TestExports::printTextReadsPrintStyles()
+{
+    // The print styles come from the same settings, with the engine's fall-backs: a
+    // larger body style gives fewer letters a line.
+    const Document doc = ParseDocument(fixtures::ResultsDocument(1, 60));
+    ExportRequest r = Request(ExportKind::PrintText);
+    r.extractLines = 32000;
+    const int before = ExportDocument(doc, r).count(u"*HEBREW*"_s);
+    QVERIFY(settings::RegKeys::SetStringValue(r.settingsRoot, QString::fromUtf16(settings::ProductPrefix)
+                                                  + u"DataBases\\Velmora"_s,
+                                              u"N0"_s, u"David, 36, 0, 0, 0, 177"_s));
+    const int after = ExportDocument(doc, r).count(u"*HEBREW*"_s);
+    QVERIFY2(after > before, qPrintable(QString::number(before) + u' ' + QString::number(after)));
+    QVERIFY(settings::RegKeys::SetStringValue(r.settingsRoot, QString::fromUtf16(settings::ProductPrefix)
+                                                  + u"DataBases\\Velmora"_s,
+                                              u"N0"_s, u"Narkisim, 18, 0, 0, 0, 177"_s));
+}
+
+QTEST_MAIN(TestExports)
+#include "test_exports.moc"

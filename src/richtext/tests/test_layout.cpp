@@ -1,0 +1,157 @@
+#include "FakeMeasure.h"
+#include "Fixtures.h"
+#include "richtext/Layout.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace mavrelon::richtext;
+
+namespace {
+
+// One source whose extract is `words` words of four letters: with the fake measure and
+// a width of 200, the value column (80) leaves room for two words a line.
+Document OneSource(int words)
+{
+    QStringList list;
+    for (int i = 0; i < words; ++i)
+        list.append(u"אבגד"_s);
+    return ParseDocument(fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר"_s, {}, list.join(u' ')));
+}
+
+LayoutOptions Options(int lines, bool limit = true)
+{
+    LayoutOptions o;
+    o.width = 200;
+    o.extractLines = lines;
+    o.limitExtracts = limit;
+    return o;
+}
+
+} // namespace
+
+class TestLayout final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extractTruncation_data();
+    void extractTruncation();
+    void valueColumnHangs();
+    void wideLabelLeavesABlank();
+    void breaksAtBlanksOnly();
+    void lazyHeights();
+
+private:
+    FakeMeasure m_measure;
+};
+
+void TestLayout::extractTruncation_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("limit");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("truncated");
+    QTest::newRow("1 line") << 40 << 1 << true << 1 << true;
+    QTest::newRow("5 lines") << 40 << 5 << true << 5 << true;
+    QTest::newRow("7 lines") << 40 << 7 << true << 7 << true;
+    QTest::newRow("32000: whole extract") << 40 << 32000 << true << 20 << false;
+    QTest::newRow("short extract under the limit") << 6 << 5 << true << 3 << false;
+    QTest::newRow("exactly the limit") << 10 << 5 << true << 5 << false;
+    QTest::newRow("limit switched off") << 40 << 1 << false << 20 << false;
+}
+
+void TestLayout::extractTruncation()
+{
+    QFETCH(int, words);
+    QFETCH(int, lines);
+    QFETCH(bool, limit);
+    QFETCH(int, shown);
+    QFETCH(bool, truncated);
+    const Document doc = OneSource(words);
+    const LayoutOptions options = Options(lines, limit);
+    const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.last(), doc, m_measure, options);
+    QCOMPARE(pl.lines.size(), shown);
+    QCOMPARE(pl.truncated, truncated);
+    QVERIFY(pl.lines.last().last);
+    if (truncated) {
+        // The last line leaves room for the sign that the extract continues.
+        QVERIFY(pl.lines.last().end + m_measure.Width(ContinuationSign(), 0) <= options.width);
+    }
+    // Only the extract is limited: the number and book lines show whole.
+    QCOMPARE(LayoutParagraph(doc.paragraphs[1], doc, m_measure, options).truncated, false);
+}
+
+void TestLayout::valueColumnHangs()
+{
+    const Document doc = OneSource(9);
+    const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.last(), doc, m_measure, Options(32000));
+    QCOMPARE(pl.lines.size(), 5);
+    // First line: the label at the start edge, the value at 8 letter widths.
+    const LayoutLine &first = pl.lines.first();
+    QCOMPARE(first.start, 0.0);
+    QCOMPARE(first.pieces.size(), 2);
+    QCOMPARE(first.pieces[0].x, 0.0);
+    QCOMPARE(first.pieces[1].x, 80.0);
+    QVERIFY(first.pieces[1].segmentStart);
+    for (qsizetype i = 1; i < pl.lines.size(); ++i) {
+        QCOMPARE(pl.lines[i].start, 80.0);
+        QCOMPARE(pl.lines[i].pieces.first().x, 80.0);
+        QVERIFY(pl.lines[i].end <= 200.0);
+    }
+}
+
+void TestLayout::wideLabelLeavesABlank()
+{
+    using fixtures::C;
+    const Document doc = ParseDocument(fixtures::ResultsHeader() + C(u"N3") + u"תווית ארוכה"_s + C(u"J8") + C(u"N0")
+                                       + u"ערך%"_s);
+    const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.first(), doc, m_measure, Options(32000));
+    QCOMPARE(pl.lines.size(), 1);
+    // The label is 110 wide: the value starts one blank later, on a whole letter width.
+    QCOMPARE(pl.lines[0].pieces[1].x, 120.0);
+}
+
+void TestLayout::breaksAtBlanksOnly()
+{
+    // A word longer than the line is not split; the blanks a line breaks at are dropped.
+    const Document doc = ParseDocument(u"אאאאאאאאאאאאאאאאאאאאאאאאא בב  גג%"_s);
+    LayoutOptions o = Options(32000);
+    o.width = 100;
+    const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.first(), doc, m_measure, o);
+    QCOMPARE(pl.lines.size(), 2);
+    const Run &run = doc.paragraphs.first().segments[0].runs[0];
+    const LinePiece &a = pl.lines[0].pieces.first();
+    QCOMPARE(run.text.mid(a.begin, a.end - a.begin), u"אאאאאאאאאאאאאאאאאאאאאאאאא"_s);
+    const LinePiece &b = pl.lines[1].pieces.first();
+    QCOMPARE(run.text.mid(b.begin, b.end - b.begin), u"בב  גג"_s);
+}
+
+void TestLayout::lazyHeights()
+{
+    const Document doc = ParseDocument(fixtures::ResultsDocument(500, 30));
+    DocumentLayout layout(doc, m_measure, Options(5));
+    const double estimated = layout.TotalHeight();
+    QVERIFY(estimated > 0);
+    for (int i = 0; i < layout.Count(); ++i)
+        QVERIFY(!layout.IsLaidOut(i));
+    // Laying out one paragraph fixes its height and moves everything below it.
+    const int p = doc.sources[10].firstParagraph + 3;
+    const double below = layout.Top(p + 1);
+    const double estimate = layout.Height(p);
+    const ParagraphLayout &pl = layout.At(p);
+    QCOMPARE(layout.Height(p), pl.height);
+    QCOMPARE(layout.Top(p + 1), below - estimate + pl.height);
+    QCOMPARE(layout.ParagraphAt(layout.Top(p) + 1), p);
+    layout.LayoutAll();
+    double sum = 0;
+    for (int i = 0; i < layout.Count(); ++i)
+        sum += layout.At(i).height;
+    QCOMPARE(layout.TotalHeight(), sum);
+    QCOMPARE(layout.ParagraphAt(-5), 0);
+    QCOMPARE(layout.ParagraphAt(sum + 100), layout.Count() - 1);
+}
+
+QTEST_GUILESS_MAIN(TestLayout)
+#include "test_layout.moc"
