@@ -4,6 +4,13 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace mavrelon::print {
+struct QueryHeading;
+}
+namespace mavrelon::richtext {
+struct ExportRequest;
+}
+
 // The headless companion: each command is a function over its own arguments.
 namespace mavrelon::cli {
 
@@ -22,6 +29,12 @@ int RunBooks(Context &ctx, const QStringList &args);
 int RunMark(Context &ctx, const QStringList &args);
 int RunRender(Context &ctx, const QStringList &args);
 int RunPrintTrace(Context &ctx, const QStringList &args);
+
+// Prints a markup document through the printer device, laid out for the printer's line
+// width: to the PDF file `pdfPath`, or to the default printer when it is empty. With a
+// heading, the query heading is on the first page. Returns the exit code.
+int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::ExportRequest &request,
+                        const print::QueryHeading *heading, const QString &pdfPath);
 
 // A value written into a tab-separated line: backslash, tab, CR and LF escaped.
 QString EscapeField(const QString &value);

@@ -1,9 +1,12 @@
 #include "Cli.h"
 
 #include "print/PrintJob.h"
+#include "print/PrintOutput.h"
 #include "print/PrinterReady.h"
 #include "print/QtPrinterDevice.h"
 #include "print/RecordingDevice.h"
+#include "core/AppState.h"
+#include "richtext/Exports.h"
 #include "settings/RegKeys.h"
 
 #include <QFile>
@@ -141,6 +144,37 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
         ctx.out << print::FormatOperation(op) << '\n';
     if (!printed) {
         ctx.err << "the printer did not take the document\n";
+        return 1;
+    }
+    return 0;
+}
+
+int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::ExportRequest &request,
+                        const print::QueryHeading *heading, const QString &pdfPath)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (pdfPath.isEmpty()) {
+        if (!print::PrinterReady()) {
+            ctx.err << "no default printer is ready\n";
+            return 1;
+        }
+        printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer->setDocName(u"Velmora"_s);
+    } else {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(*printer, pdfPath);
+    }
+    print::QtPrinterDevice device(*printer);
+    print::PrintSetup setup = print::SetupFromState(core::State(), settings::UserRoot());
+    // Without the program's start-up the state holds no margin yet.
+    setup.PrintMargin = 200;
+    setup.HebrewInterface = true;
+    if (heading)
+        setup.Heading = *heading;
+    if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
+        ctx.err << (pdfPath.isEmpty() ? u"the printer did not take the document"_s
+                                      : u"cannot write "_s + pdfPath)
+                << '\n';
         return 1;
     }
     return 0;
