@@ -15,6 +15,14 @@ class TestVoroZuve final : public QObject
 
 private slots:
     void initTestCase();
+    void clickOnNumberTogglesMark_data();
+    void clickOnNumberTogglesMark();
+    void clickSelects();
+    void doubleClickActivates();
+    void keys();
+    void exportMarkedOnly();
+    void relayoutKeepsSelectionInView();
+    void largeDocumentScrolls();
     void screenshot();
 
 private:
@@ -35,6 +43,190 @@ void TestVoroZuve::Load(VoroZuve &view, const QString &doc)
     view.setCaption(doc);
     view.setResultsOption1(true);
     view.setResultsOption2(true);
+}
+
+void TestVoroZuve::clickOnNumberTogglesMark_data()
+{
+    QTest::addColumn<bool>("option1");
+    QTest::newRow("results view") << true;
+    QTest::newRow("marking switched off") << false;
+}
+
+void TestVoroZuve::clickOnNumberTogglesMark()
+{
+    QFETCH(bool, option1);
+    VoroZuve view;
+    view.resize(700, 500);
+    Load(view, fixtures::ResultsDocument(4, 20));
+    view.setResultsOption1(option1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy selection(&view, &VoroZuve::SelectionChanged);
+    const QRect number = view.NumberRect(1);
+    QVERIFY(view.rect().contains(number));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, number.center());
+    QCOMPARE(view.IsMarked(1), option1);
+    QCOMPARE(view.SelectedSource(), 1);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(selection.last().at(0).toInt(), 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, number.center());
+    QVERIFY(!view.IsMarked(1));
+    // A click on the value next to the number's line does not mark.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.SourceLineRect(2, 1).center());
+    QVERIFY(!view.IsMarked(2));
+    QCOMPARE(view.SelectedSource(), 2);
+}
+
+void TestVoroZuve::clickSelects()
+{
+    VoroZuve view;
+    view.resize(700, 900);
+    Load(view, fixtures::ResultsDocument(2, 4));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy selection(&view, &VoroZuve::SelectionChanged);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.SourceLineRect(1, 2).center());
+    QCOMPARE(view.SelectedSource(), 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.SourceLineRect(0, 0).center() + QPoint(0, 1));
+    QCOMPARE(view.SelectedSource(), 0);
+    // Below the last source: outside every source.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(350, 880));
+    QCOMPARE(view.SelectedSource(), -1);
+    QCOMPARE(selection.count(), 3);
+    QCOMPARE(selection.at(0).at(0).toInt(), 1);
+    QCOMPARE(selection.at(1).at(0).toInt(), 0);
+    QCOMPARE(selection.at(2).at(0).toInt(), -1);
+    QVERIFY(view.MarkedSources().isEmpty());
+}
+
+void TestVoroZuve::doubleClickActivates()
+{
+    VoroZuve view;
+    view.resize(700, 600);
+    Load(view, fixtures::ResultsDocument(3, 10));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy activated(&view, &VoroZuve::SourceActivated);
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, view.SourceLineRect(2, 1).center());
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.first().at(0).toInt(), 3);
+    QVERIFY(view.IsShown(2));
+    QVERIFY(!view.IsShown(0));
+}
+
+void TestVoroZuve::keys()
+{
+    VoroZuve view;
+    view.resize(700, 400);
+    Load(view, fixtures::ResultsDocument(3, 10));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy keys(&view, &VoroZuve::KeyPressed);
+    QSignalSpy selection(&view, &VoroZuve::SelectionChanged);
+    QSignalSpy activated(&view, &VoroZuve::SourceActivated);
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(keys.count(), 1);
+    QCOMPARE(keys.last().at(0).toInt(), 27);
+
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.SelectedSource(), 0);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.SelectedSource(), 2);
+    QVERIFY(view.rect().intersects(view.NumberRect(2)));
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.SelectedSource(), 1);
+    QCOMPARE(selection.last().at(0).toInt(), 1);
+
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(view.MarkedSources(), QList<int>{1});
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.last().at(0).toInt(), 2);
+
+    QTest::keyClick(&view, Qt::Key_End);
+    QVERIFY(view.rect().intersects(view.SourceLineRect(2, 2)));
+    QTest::keyClick(&view, Qt::Key_Home);
+    QVERIFY(view.rect().contains(view.NumberRect(0)));
+    // Every key is reported, with the codes the windows test for.
+    QCOMPARE(keys.count(), 10);
+    QCOMPARE(keys.at(1).at(0).toInt(), 40);
+    QCOMPARE(keys.at(5).at(0).toInt(), 38);
+    QCOMPARE(keys.at(6).at(0).toInt(), 32);
+    QCOMPARE(keys.at(7).at(0).toInt(), 13);
+}
+
+void TestVoroZuve::exportMarkedOnly()
+{
+    VoroZuve view;
+    view.resize(700, 600);
+    Load(view, fixtures::ResultsDocument(3, 10));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.NumberRect(1).center());
+    QCOMPARE(view.MarkedSources(), QList<int>{1});
+
+    int form = 0, second = 1;
+    view.Export(form, second, 0, -1, -1, 1, false, QString());
+    QCOMPARE(form, 0);
+    QVERIFY(view.ExportText().startsWith(u"2.\r\n"_s));
+    QVERIFY(!view.ExportText().contains(u"1.\r\n"_s));
+
+    form = 1;
+    view.Export(form, second, 0, -1, -1, 0, false, QString());
+    QCOMPARE(form, 1);
+    QVERIFY(view.ExportText().startsWith(u"{\\rtf1"_s));
+
+    form = 2;
+    second = 0;
+    view.setPrintWidth(4000);
+    view.Export(form, second, 0, -1, -1, 0, false, QString());
+    view.setPrintWidth(0);
+    QCOMPARE(form, 2);
+    QVERIFY(view.ExportText().startsWith(u"DataBases\\Velmora\r\n0\r\n*HEBREW*\r\n"_s));
+    QCOMPARE(view.ExportText().count(u"*HARDCR*"_s) >= 11, true);
+}
+
+void TestVoroZuve::relayoutKeepsSelectionInView()
+{
+    VoroZuve view;
+    view.resize(700, 500);
+    Load(view, fixtures::ResultsDocument(300, 80));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.ScrollToSource(150);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.SourceLineRect(150, 1).center());
+    QCOMPARE(view.SelectedSource(), 150);
+    const int y = view.NumberRect(150).top();
+    for (int lines : {1, 7, 32000, 5}) {
+        view.setExtractLines(lines);
+        QCOMPARE(view.ExtractLines(), lines);
+        QVERIFY(view.rect().contains(view.NumberRect(150)));
+        QCOMPARE(view.NumberRect(150).top(), y);
+    }
+    view.resize(520, 500);
+    view.Relayout();
+    QVERIFY(view.rect().contains(view.NumberRect(150)));
+}
+
+void TestVoroZuve::largeDocumentScrolls()
+{
+    VoroZuve view;
+    view.resize(700, 500);
+    Load(view, fixtures::ResultsDocument(5000, 40));
+    QCOMPARE(view.SourceCount(), 5000);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_End);
+    QVERIFY(view.rect().intersects(view.SourceLineRect(4999, 2)));
+    view.grab();
+    QVERIFY(view.rect().intersects(view.SourceLineRect(4999, 2)));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(&view, Qt::Key_Home);
+    QVERIFY(view.rect().contains(view.NumberRect(0)));
 }
 
 void TestVoroZuve::screenshot()
