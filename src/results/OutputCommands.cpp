@@ -19,6 +19,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::results {
@@ -96,12 +99,22 @@ SaveResult WriteTextFile(const QString &path, const QString &text)
     SaveResult result;
     const QByteArray bytes = core::cp1255::Encode(text + u"\r\n"_s, &result.replaced);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in what write()
+    // returns: a buffered flush drops it silently and the commit would then succeed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.error = file.errorString();
         return result;
     }
-    if (file.write(bytes) != bytes.size()) {
-        result.error = file.errorString();
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != bytes.size()) {
+        result.error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                            : QString::fromLocal8Bit(std::strerror(ENOSPC));
         file.cancelWriting();
         return result;
     }
