@@ -293,10 +293,13 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_Unload()
 {
     // From the last window opened down; this one closes itself.
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    // A window may close or delete others while it closes.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows.append(window);
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         QWidget *window = windows.at(i);
-        if (window != this && window->isVisible())
+        if (window && window != this && window->isVisible())
             window->close();
     }
 }

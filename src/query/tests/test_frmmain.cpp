@@ -411,6 +411,27 @@ private slots:
         QCOMPARE(w().txtName()->selectedText(), u"אברמל"_s);   // typing replaces it
     }
 
+    void theBundledSampleDatabase()
+    {
+        const QString folder = QStringLiteral(MAVRELON_PROGRAM_DIR) + u'/';
+        if (!QFileInfo::exists(folder + u"Velmora.mdb"_s))
+            QSKIP("the sample database has not been built");
+        core::State().ProgramFolder = folder;
+        query::frmMain sample;
+        int opened = 0;
+        sample.SetResultsHook([&](query::frmMain &) { ++opened; });
+        sample.show();
+        type(sample.txtName(), u"אַבְרָהָם"_s);
+        QTest::keyClick(sample.txtName(), Qt::Key_Return);
+        QVERIFY(m_messages->messages.isEmpty());
+        QVERIFY(sample.lbNames()->Items().contains(u"אברהם"_s));
+        QVERIFY(!sample.pnlFamily()->text().isEmpty());
+        sample.cmdSelectAll_Click();
+        sample.cmdBooks_Click();
+        QCOMPARE(opened, 1);
+        QVERIFY(sample.Session().datNameCard.recordset().RecordCount() > 0);
+    }
+
     void screenshot()
     {
         lookUp(u"אברם"_s);
