@@ -2,6 +2,8 @@
 
 #include "core/TextUtils.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::richtext {
@@ -73,16 +75,21 @@ namespace {
 class Parser final
 {
 public:
-    explicit Parser(Document &doc) : m_doc(doc) { StartParagraph(); }
+    explicit Parser(Document &doc) : m_doc(doc)
+    {
+        UpdateMarks();
+        StartParagraph();
+    }
 
-    void Text(QChar c)
+    void Text(QStringView text)
     {
         Paragraph &p = m_doc.paragraphs.last();
         Segment &seg = p.segments.last();
         if (seg.runs.isEmpty() || seg.runs.last().style != m_style || seg.runs.last().color != m_color)
             seg.runs.append(Run{QString(), m_style, m_color});
-        seg.runs.last().text += c;
+        seg.runs.last().text += text;
     }
+    void Text(QChar c) { Text(QStringView(&c, 1)); }
 
     void EndParagraph()
     {
@@ -113,17 +120,17 @@ public:
         Text(c);
     }
 
-    void ApplyCode(const QString &code, bool first)
+    void ApplyCode(QStringView code, bool first)
     {
         if (code.startsWith(u"General")) {
             if (first)
-                ReadHeader(code.mid(7));
+                ReadHeader(code.mid(7).toString());
             return;
         }
         if (code.size() < 2)
             return;
         const QChar key = code.at(0);
-        const QString arg = code.mid(1);
+        const QStringView arg = code.mid(1);
         bool ok = false;
         const int n = arg.toInt(&ok);
         if (!ok || arg.startsWith(u'+') || arg.startsWith(u'-'))
@@ -150,7 +157,11 @@ public:
         }
     }
 
-    bool IsParagraphMark(QChar c) const { return m_doc.header.paragraphMarks.contains(c); }
+    bool IsParagraphMark(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u < 128 ? m_asciiMarks[u] : m_doc.header.paragraphMarks.contains(c);
+    }
 
     void Finish()
     {
@@ -220,9 +231,20 @@ private:
             }
             i = end + 1;
         }
+        UpdateMarks();
+    }
+
+    void UpdateMarks()
+    {
+        m_asciiMarks.fill(false);
+        for (QChar c : std::as_const(m_doc.header.paragraphMarks)) {
+            if (c.unicode() < 128)
+                m_asciiMarks[c.unicode()] = true;
+        }
     }
 
     Document &m_doc;
+    std::array<bool, 128> m_asciiMarks{};
     int m_style = 0;
     int m_color = 0;
     int m_column = 0;
@@ -250,7 +272,7 @@ Document ParseDocument(const QString &markup)
                 i = j;
                 continue;
             }
-            parser.ApplyCode(markup.mid(i + 1, j - i - 1), firstBlock);
+            parser.ApplyCode(QStringView(markup).mid(i + 1, j - i - 1), firstBlock);
             firstBlock = false;
             i = j + 1;
             continue;
@@ -278,10 +300,20 @@ Document ParseDocument(const QString &markup)
         }
         if (c.unicode() < 32 || c.unicode() == 127 || c == CodeClose)
             continue;
-        if (parser.InNumber() && c.isDigit())
+        if (parser.InNumber() && c.isDigit()) {
             parser.NumberDigit(c);
-        else
-            parser.Text(c);
+            continue;
+        }
+        // Ordinary text goes in as a whole stretch.
+        qsizetype j = i;
+        while (j < n) {
+            const QChar d = markup.at(j);
+            if (d.unicode() < 32 || d.unicode() == 127 || parser.IsParagraphMark(d))
+                break;
+            ++j;
+        }
+        parser.Text(QStringView(markup).mid(i - 1, j - i + 1));
+        i = j;
     }
     parser.Finish();
     return doc;
