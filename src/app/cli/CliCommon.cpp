@@ -1,6 +1,15 @@
 #include "Cli.h"
+#include "CliOptions.h"
+
+#include "data/Database.h"
+#include "data/DataSource.h"
+#include "richtext/Exports.h"
 
 #include <QFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace mavrelon::cli {
 
@@ -26,6 +35,131 @@ QString ReadStandardInput()
     if (!in.open(stdin, QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(in.readAll());
+}
+
+int UsageError(Context &ctx, const QString &message)
+{
+    ctx.err << message << '\n';
+    return ExitError;
+}
+
+QStringList Options::all(const QString &key) const
+{
+    QStringList list = values.values(key);
+    std::reverse(list.begin(), list.end());   // QMultiHash gives the last one first
+    return list;
+}
+
+Options Parse(const QStringList &args, const QStringList &keys, const QStringList &repeatable, QStringList *extra)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (!a.startsWith(u"--")) {
+            o.positional.append(a);
+            continue;
+        }
+        const QString key = a.mid(2);
+        const bool known = keys.contains(key) || repeatable.contains(key);
+        if (!known && extra) {
+            extra->append(a);
+            if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"))
+                extra->append(args.at(++i));
+            continue;
+        }
+        if (!known) {
+            o.error = u"unknown option: "_s + a;
+            return o;
+        }
+        if (i + 1 >= args.size()) {
+            o.error = u"option "_s + a + u" needs a value"_s;
+            return o;
+        }
+        if (!repeatable.contains(key) && o.values.contains(key)) {
+            o.error = u"option "_s + a + u" given twice"_s;
+            return o;
+        }
+        o.values.insert(key, args.at(++i));
+    }
+    return o;
+}
+
+bool ValidType(const QString &type)
+{
+    return type == u"M" || type == u"F";
+}
+
+// The database check of start-up; its message and exit code 2 when the file cannot be used.
+bool DatabaseUsable(Context &ctx)
+{
+    const QString message = data::CheckDatabase(ctx.databasePath);
+    if (message.isEmpty())
+        return true;
+    ctx.err << message << '\n';
+    return false;
+}
+
+int QueryFailed(Context &ctx, const data::DataSource &source)
+{
+    ctx.err << "query failed: " << source.LastError() << '\n';
+    return ExitError;
+}
+
+bool ParseExportOptions(Context &ctx, const QStringList &args, richtext::ExportRequest &request,
+                        ExportOptions &options, bool printTargets)
+{
+    auto number = [&ctx](const QString &option, const QString &value, int low, int high, int &out) {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok || n < low || n > high) {
+            ctx.err << option << " takes a number from " << low << " to " << high << ", not " << value << '\n';
+            return false;
+        }
+        out = n;
+        return true;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (printTargets && arg == u"--printer") {
+            options.toPrinter = true;
+            continue;
+        }
+        const bool takesValue = arg == u"--width" || arg == u"--lines" || arg == u"--marked"
+            || arg == u"--print-width" || (printTargets && arg == u"--output");
+        if (!takesValue) {
+            ctx.err << "unknown argument " << arg << '\n';
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            ctx.err << arg << " needs a value\n";
+            return false;
+        }
+        const QString value = args.at(++i);
+        if (arg == u"--width") {
+            int w = 0;
+            if (!number(arg, value, 40, 100000, w))
+                return false;
+            request.width = w;
+        } else if (arg == u"--lines") {
+            if (!number(arg, value, 1, 32000, request.extractLines))
+                return false;
+        } else if (arg == u"--output") {
+            options.output = value;
+        } else if (arg == u"--print-width") {
+            if (!number(arg, value, 1, 1000000, request.printWidth))
+                return false;
+        } else {
+            options.haveMarks = true;
+            for (const QString &piece : value.split(u',', Qt::SkipEmptyParts)) {
+                int n = 0;
+                if (!number(arg, piece.trimmed(), 1, 1000000, n))
+                    return false;
+                request.marked.insert(n - 1);
+            }
+        }
+    }
+    request.markedOnly = options.haveMarks;
+    return true;
 }
 
 } // namespace mavrelon::cli

@@ -1,4 +1,6 @@
 #include "Cli.h"
+#include "CliOptions.h"
+#include "CliResults.h"
 
 #include "core/AppState.h"
 #include "core/TextUtils.h"
@@ -14,92 +16,10 @@ using namespace Qt::StringLiterals;
 namespace mavrelon::cli {
 namespace {
 
-constexpr int ExitNotFound = 1;
-constexpr int ExitError = 2;
-
 // The caption of the family panel of the query window.
 QString FamilyCaptionPrefix()
 {
     return u"קבוצה: "_s;
-}
-
-int UsageError(Context &ctx, const QString &message)
-{
-    ctx.err << message << '\n';
-    return ExitError;
-}
-
-// Options of the form "--key VALUE"; `repeatable` keys may come more than once, the
-// others once. Anything else is positional, or, where `extra` is given, passed on
-// untouched for a later reader.
-struct Options {
-    QMultiHash<QString, QString> values;
-    QStringList positional;
-    QString error;
-
-    QString value(const QString &key) const { return values.value(key); }
-    QStringList all(const QString &key) const
-    {
-        QStringList list = values.values(key);
-        std::reverse(list.begin(), list.end());   // QMultiHash gives the last one first
-        return list;
-    }
-};
-
-Options Parse(const QStringList &args, const QStringList &keys, const QStringList &repeatable,
-              QStringList *extra = nullptr)
-{
-    Options o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (!a.startsWith(u"--")) {
-            o.positional.append(a);
-            continue;
-        }
-        const QString key = a.mid(2);
-        const bool known = keys.contains(key) || repeatable.contains(key);
-        if (!known && extra) {
-            extra->append(a);
-            if (i + 1 < args.size() && !args.at(i + 1).startsWith(u"--"))
-                extra->append(args.at(++i));
-            continue;
-        }
-        if (!known) {
-            o.error = u"unknown option: "_s + a;
-            return o;
-        }
-        if (i + 1 >= args.size()) {
-            o.error = u"option "_s + a + u" needs a value"_s;
-            return o;
-        }
-        if (!repeatable.contains(key) && o.values.contains(key)) {
-            o.error = u"option "_s + a + u" given twice"_s;
-            return o;
-        }
-        o.values.insert(key, args.at(++i));
-    }
-    return o;
-}
-
-bool ValidType(const QString &type)
-{
-    return type == u"M" || type == u"F";
-}
-
-// The database check of start-up; its message and exit code 2 when the file cannot be used.
-bool DatabaseUsable(Context &ctx)
-{
-    const QString message = data::CheckDatabase(ctx.databasePath);
-    if (message.isEmpty())
-        return true;
-    ctx.err << message << '\n';
-    return false;
-}
-
-int QueryFailed(Context &ctx, const data::DataSource &source)
-{
-    ctx.err << "query failed: " << source.LastError() << '\n';
-    return ExitError;
 }
 
 QString KindLabel(const QString &code)
@@ -147,6 +67,11 @@ struct SourcesFormat {
 };
 constexpr SourcesFormat SourcesFormats[] = {
     {u"rows", WriteSourcesRows},
+    {u"markup", WriteSourcesMarkup},
+    {u"text", WriteSourcesText},
+    {u"rtf", WriteSourcesRtf},
+    {u"print", WriteSourcesPrint},
+    {u"pdf", WriteSourcesPdf},
 };
 
 const SourcesFormat *FindSourcesFormat(const QString &name)
@@ -191,15 +116,9 @@ int RunLookup(Context &ctx, const QStringList &args)
     return 0;
 }
 
-int RunSources(Context &ctx, const QStringList &args)
+int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
+                    int *sourceNumber)
 {
-    QStringList formatArgs;
-    const Options o =
-        Parse(args, {u"type"_s, u"kind"_s, u"community"_s, u"format"_s}, {u"name"_s}, &formatArgs);
-    if (!o.error.isEmpty())
-        return UsageError(ctx, o.error);
-    const QString usage = u"usage: sources --type M|F --name SPELLING [--name SPELLING ...] [--kind R|S] "
-                          "[--community A|S] [--format rows]"_s;
     const QString type = o.value(u"type"_s);
     const QStringList names = o.all(u"name"_s);
     const QString kind = o.value(u"kind"_s);
@@ -210,14 +129,15 @@ int RunSources(Context &ctx, const QStringList &args)
         return UsageError(ctx, usage);
     if (!community.isEmpty() && community != u"A" && community != u"S")
         return UsageError(ctx, usage);
-    const QString formatName = o.values.contains(u"format"_s) ? o.value(u"format"_s) : u"rows"_s;
-    const SourcesFormat *format = FindSourcesFormat(formatName);
-    if (!format)
-        return UsageError(ctx, u"unknown format: "_s + formatName);
+    if (sourceNumber) {
+        bool ok = false;
+        *sourceNumber = o.value(u"source"_s).toInt(&ok);
+        if (!ok)
+            return UsageError(ctx, usage);
+    }
     if (!DatabaseUsable(ctx))
         return ExitError;
 
-    data::QuerySession session;
     session.SetDatabase(ctx.databasePath);
     // The window looks the family up before it asks for sources; so does this, so that
     // a format finds the family row where the results window reads it.
@@ -233,6 +153,26 @@ int RunSources(Context &ctx, const QStringList &args)
         ctx.err << u"לא נמצאו מקורות"_s << '\n';
         return ExitNotFound;
     }
+    return 0;
+}
+
+int RunSources(Context &ctx, const QStringList &args)
+{
+    QStringList formatArgs;
+    const Options o =
+        Parse(args, {u"type"_s, u"kind"_s, u"community"_s, u"format"_s}, {u"name"_s}, &formatArgs);
+    if (!o.error.isEmpty())
+        return UsageError(ctx, o.error);
+    const QString usage = u"usage: sources --type M|F --name SPELLING [--name SPELLING ...] [--kind R|S] "
+                          "[--community A|S] [--format rows|markup|text|rtf|print|pdf]"_s;
+    const QString formatName = o.values.contains(u"format"_s) ? o.value(u"format"_s) : u"rows"_s;
+    const SourcesFormat *format = FindSourcesFormat(formatName);
+    if (!format)
+        return UsageError(ctx, u"unknown format: "_s + formatName);
+    data::QuerySession session;
+    const int rc = RunSourcesQuery(ctx, o, usage, session);
+    if (rc != 0)
+        return rc;
     return format->write(ctx, session, formatArgs);
 }
 

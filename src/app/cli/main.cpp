@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "CliOptions.h"
 
 #include "core/ProgramFolder.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 using namespace mavrelon;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,7 +20,11 @@ void PrintUsage(QTextStream &err)
     err << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
            "commands:\n"
            "  lookup --type M|F NAME\n"
-           "  sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S] [--format rows]\n"
+           "  sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S]\n"
+           "          [--format rows|markup|text|rtf|print|pdf] [--lines N] [--marked 1,3,...] [--width PIXELS]\n"
+           "          [--print-width PIXELS] [--output FILE | --printer]\n"
+           "  extract --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S] --source N [--full-text]\n"
+           "  bibliography --type M|F --name SPELLING [--name ...] --source N | bibliography --book NUM\n"
            "  names --type M|F\n"
            "  books\n"
            "  mark [--name SPELLING ...] [--logical-hebrew 0|1]\n"
@@ -28,9 +34,15 @@ void PrintUsage(QTextStream &err)
 
 // Commands that lay text out or draw need a GUI application; the others do not, and run
 // without a display.
-bool NeedsGui(const QString &command)
+bool NeedsGui(const QString &command, const QStringList &args)
 {
-    return command == u"render" || command == u"print-trace" || command == u"sources";
+    if (command == u"render" || command == u"print-trace")
+        return true;
+    if (command != u"sources")
+        return false;
+    const qsizetype at = args.indexOf(u"--format"_s);
+    const QString format = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    return format != u"rows" && format != u"markup" && !format.isEmpty();
 }
 
 } // namespace
@@ -48,12 +60,12 @@ int main(int argc, char **argv)
             break;
         }
     }
-    if (NeedsGui(command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+    if (NeedsGui(command, args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
         && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     std::unique_ptr<QCoreApplication> app;
-    if (NeedsGui(command))
+    if (NeedsGui(command, args))
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -103,6 +115,10 @@ int main(int argc, char **argv)
         rc = cli::RunBooks(ctx, rest);
     else if (command == u"mark")
         rc = cli::RunMark(ctx, rest);
+    else if (command == u"extract")
+        rc = cli::RunExtract(ctx, rest);
+    else if (command == u"bibliography")
+        rc = cli::RunBibliography(ctx, rest);
     else if (command == u"render")
         rc = cli::RunRender(ctx, rest);
     else if (command == u"print-trace")
