@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "Windows.h"
 
 #include "query/frmMain.h"
 
@@ -7,7 +8,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const auto window = mavrelon::app::RunStartup(QCoreApplication::applicationDirPath());
+    const auto window = mavrelon::app::RunStartup(QCoreApplication::applicationDirPath(), mavrelon::app::WireWindows);
     if (!window)
         return mavrelon::app::StartupFailedExitCode;
     return app.exec();
