@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/TextUtils.h"
 #include "data/DataSource.h"
+#include "richtext/Markup.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,17 +38,6 @@ QString CleanDocumentText(const QString &text)
     return out;
 }
 
-QString CodeBlock(const QString &code)
-{
-    return core::CodeOpen + code + core::CodeClose;
-}
-
-QString DocumentHeader(const QString &type)
-{
-    return CodeBlock(u"General"_s + type + u";S3;P%^#^;HVelmora;EVelmora;L1;"_s) + CodeBlock(u"A1"_s)
-        + CodeBlock(u"L1"_s);
-}
-
 QString CountLine(qint32 count, bool hebrewDisplay)
 {
     const QString n = QString::number(count);
@@ -56,33 +46,31 @@ QString CountLine(qint32 count, bool hebrewDisplay)
     return MekorotString(false) + u' ' + n + u' ' + SachHakolString(false);
 }
 
+QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end)
+{
+    return richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s) + (fromStart ? richtext::Code(u"J0"_s) : QString())
+        + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s) + value + end;
+}
+
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay)
 {
-    // The label lines share their opening: colour 3, style 3, the label, then the value
-    // column in the body style and colour.
-    const QString labelOpen = CodeBlock(u"C3"_s) + CodeBlock(u"N3"_s);
-    const QString valueOpen = CodeBlock(u"J8"_s) + CodeBlock(u"N0"_s) + CodeBlock(u"C0"_s);
-    const QString j0 = CodeBlock(u"J0"_s);
-
     ResultsDocument result;
-    QString doc = DocumentHeader(u"T2"_s);
+    QString doc = richtext::Header(2);
     qint32 counter = 0;
     sources.MoveFirst();
     while (!sources.Eof()) {
         ++counter;
-        doc += j0 + CodeBlock(u"C8"_s) + CodeBlock(u"N8"_s) + QChar(char16_t(1)) + QString::number(counter)
-            + QChar(char16_t(2)) + u".%"_s;
-        doc += labelOpen + SeferString() + valueOpen + CleanDocumentText(data::GetFieldText(sources, u"Name"_s))
-            + u'%';
+        doc += richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
+            + richtext::SourceNumber(counter) + u".%"_s;
+        doc += FieldLine(SeferString(), CleanDocumentText(data::GetFieldText(sources, u"Name"_s)), false);
         // Only the empty string leaves the place line out: a citation without any value
         // still gets its line, with nothing after the label.
         const QVariant place = sources.Field(u"Point_To_Place"_s);
         if (place.isNull() || !place.toString().isEmpty())
-            doc += labelOpen + j0 + TsiunString() + valueOpen + CleanDocumentText(place.toString()) + u'%';
+            doc += FieldLine(TsiunString(), CleanDocumentText(place.toString()), true);
         const QString text = CleanDocumentText(data::GetFieldText(sources, u"Text"_s));
-        doc += labelOpen + j0 + TamlilString() + valueOpen + core::MarkNames(text, selectedNames, hebrewDisplay)
-            + u'%';
+        doc += FieldLine(TamlilString(), core::MarkNames(text, selectedNames, hebrewDisplay), true);
         sources.MoveNext();
     }
     result.document = doc;

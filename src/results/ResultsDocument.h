@@ -25,12 +25,10 @@ QString SachHakolString();
 // marks "%" and "#" stay: they are the document's own format.
 QString CleanDocumentText(const QString &text);
 
-// The header block of every document, with the document type ("T2" numbered sources,
-// "T0" a plain document), followed by the "A1" and "L1" blocks.
-QString DocumentHeader(const QString &type);
-
-// One code block: character 16, the code, character 17.
-QString CodeBlock(const QString &code);
+// A label and its value as the documents write them: the label in colour 3 and style 3
+// (back at the start edge first when `fromStart`), the value in the value column in the
+// body style and colour, then `end` ("%" or "#").
+QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end = u'%');
 
 struct ResultsDocument final {
     QString document;

@@ -4,6 +4,7 @@
 #include "core/Codec1255.h"
 #include "core/TextUtils.h"
 #include "data/DataSource.h"
+#include "richtext/Markup.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,22 +91,17 @@ std::optional<QString> BuildExtractDocument(const data::Recordset &source, bool 
     } else {
         text = CleanDocumentText(data::GetFieldText(source, u"Text"_s));
     }
-    const QString textPart = CodeBlock(u"J0"_s) + core::MarkNames(text, selectedNames, hebrewDisplay);
+    const QString textPart = richtext::Code(u"J0"_s) + core::MarkNames(text, selectedNames, hebrewDisplay);
 
-    const QString labelOpen = CodeBlock(u"C3"_s) + CodeBlock(u"N3"_s);
-    const QString valueOpen = CodeBlock(u"J8"_s) + CodeBlock(u"N0"_s) + CodeBlock(u"C0"_s);
-    const QString bookLine = labelOpen + SeferString() + valueOpen
-        + CleanDocumentText(data::GetFieldText(source, u"Name"_s)) + u'%';
+    const QString bookLine = FieldLine(SeferString(), CleanDocumentText(data::GetFieldText(source, u"Name"_s)), false);
     const QString place = data::GetFieldText(source, u"Point_To_Place"_s);
-    const QString placeLine = place.isEmpty()
-        ? u"%"_s
-        : labelOpen + CodeBlock(u"J0"_s) + TsiunString() + valueOpen + CleanDocumentText(place) + u'#';
-    return DocumentHeader(u"T0"_s) + bookLine + placeLine + textPart;
+    const QString placeLine = place.isEmpty() ? u"%"_s : FieldLine(TsiunString(), CleanDocumentText(place), true, u'#');
+    return richtext::Header(0) + bookLine + placeLine + textPart;
 }
 
 QString BuildBibliographyDocument(const data::Recordset &book)
 {
-    return DocumentHeader(u"T0"_s) + CodeBlock(u"N0"_s)
+    return richtext::Header(0) + richtext::Code(u"N0"_s)
         + CleanDocumentText(data::GetFieldText(book, u"Bibliographic"_s));
 }
 
