@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/TextUtils.h"
 #include "richtext/FontResolver.h"
+#include "richtext/VoroZuve.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -86,10 +87,9 @@ void AdaptToLatinWindows(QWidget *window)
     for (QWidget *child : children) {
         if (IsLine(child))
             continue;
-        if (child->inherits("mavrelon::richtext::VoroZuve")) {
-            // The view takes these through its meta-object; a view without them is left alone.
-            QMetaObject::invokeMethod(child, "setHebrewWindows", Q_ARG(bool, hebrewDisplay));
-            QMetaObject::invokeMethod(child, "setMarkedMessage", Q_ARG(QString, MarkedMessageText()));
+        if (auto *view = qobject_cast<richtext::VoroZuve *>(child)) {
+            view->setHebrewWindows(hebrewDisplay);
+            view->setMarkedMessage(MarkedMessageText());
             continue;
         }
         QFont font = child->font();

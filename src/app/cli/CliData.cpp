@@ -8,6 +8,8 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/QuerySession.h"
+#include "query/frmMain.h"
+#include "results/SourceDocuments.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,30 +17,6 @@ using namespace Qt::StringLiterals;
 // 2 a usage error or a database that cannot be used.
 namespace mavrelon::cli {
 namespace {
-
-// The caption of the family panel of the query window.
-QString FamilyCaptionPrefix()
-{
-    return u"קבוצה: "_s;
-}
-
-QString KindLabel(const QString &code)
-{
-    if (code == u"R")
-        return core::TextList();
-    if (code == u"S")
-        return core::TextResponsa();
-    return {};
-}
-
-QString CommunityLabel(const QString &code)
-{
-    if (code == u"A")
-        return core::TextAshkenaz();
-    if (code == u"S")
-        return core::TextSepharad();
-    return {};
-}
 
 // One line per row: the columns in their order, tab-separated, Null as empty.
 int WriteSourcesRows(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
@@ -110,7 +88,7 @@ int RunLookup(Context &ctx, const QStringList &args)
         ctx.err << u"לא נמצא"_s << '\n';
         return ExitNotFound;
     }
-    ctx.out << (result.hasFamilyRow ? FamilyCaptionPrefix() + result.description : QString()) << '\n';
+    ctx.out << query::FamilyCaption(result.hasFamilyRow, result.description, true) << '\n';
     for (const QString &spelling : result.names)
         ctx.out << spelling << '\n';
     return 0;
@@ -214,8 +192,8 @@ int RunBooks(Context &ctx, const QStringList &args)
         return QueryFailed(ctx, source);
     for (data::Recordset &rs = source.recordset(); !rs.Eof(); rs.MoveNext()) {
         const QStringList fields = {
-            CommunityLabel(data::GetFieldText(rs, u"EzorSefer"_s)),
-            KindLabel(data::GetFieldText(rs, u"SugSefer"_s)),
+            results::CommunityWord(data::GetFieldText(rs, u"EzorSefer"_s)),
+            results::KindWord(data::GetFieldText(rs, u"SugSefer"_s)),
             EscapeField(data::GetFieldText(rs, u"Author"_s)),
             EscapeField(data::GetFieldText(rs, u"Name"_s)),
         };
