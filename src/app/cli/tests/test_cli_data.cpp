@@ -1,6 +1,7 @@
+#include "CliRunner.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,21 +18,8 @@ struct Run {
 // The built program on the sample database of the build (or on --db as given).
 Run RunCli(const QStringList &args, const QString &home)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HOME"_s, home);
-    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-    env.insert(u"XDG_RUNTIME_DIR"_s, home);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), args);
-    Run run;
-    if (!process.waitForStarted() || !process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const auto run = mavrelon::cli::testing::RunCli(args, home);
+    return {run.exitCode, run.outText(), run.errText()};
 }
 
 QStringList Lines(const QString &out)

@@ -1,7 +1,7 @@
+#include "CliRunner.h"
 #include "core/TextUtils.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,31 +15,11 @@ QString M(QStringView name)
     return CodeOpen + name.toString() + CodeClose;
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = mavrelon::cli::testing::CliRun;
 
-Run RunCli(const QStringList &args, const QByteArray &input, const QString &configHome)
+Run RunCli(const QStringList &args, const QByteArray &input, const QString &home)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, configHome);
-    env.insert(u"HOME"_s, configHome);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), QStringList{u"mark"_s} + args);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return mavrelon::cli::testing::RunCli(QStringList{u"mark"_s} + args, home, input);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
+#include "CliRunner.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,19 +15,8 @@ struct Run {
 
 Run PrintTrace(const QStringList &args, const QString &home)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, home);
-    env.insert(u"HOME"_s, home);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), QStringList{u"print-trace"_s} + args);
-    Run run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return run;
+    const auto run = mavrelon::cli::testing::RunCli(QStringList{u"print-trace"_s} + args, home);
+    return {run.exitCode, run.outText().split(u'\n', Qt::SkipEmptyParts)};
 }
 
 QStringList Fields(const QStringList &lines, const QString &text)
