@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include "lists/frmBooks.h"
+#include "lists/frmNamesData.h"
 #include "print/PrintJob.h"
 #include "query/frmMain.h"
 #include "results/frmBibliography.h"
@@ -7,6 +9,7 @@
 #include "results/frmTaktzir.h"
 #include "ui/NameBox.h"
 #include "ui/NamesList.h"
+#include "ui/OptionGroup.h"
 
 namespace mavrelon::app {
 
@@ -18,6 +21,18 @@ void WireWindows(query::frmMain &main)
                                                 {window.frameGeometry(), window.lbNamesLeftTwips()}, &window);
         WireResultsWindow(*results, window);
         results->show();
+    });
+    // The two lists are modal over the query window.
+    main.SetBooksListHook([](query::frmMain &window) {
+        lists::frmBooks books(&window);
+        books.exec();
+    });
+    main.SetNamesListHook([](query::frmMain &window) {
+        lists::frmNamesData names(lists::NameTypeOf(*window.optMale()), &window);
+        QObject::connect(&names, &lists::frmNamesData::NameTaken, &window, &query::frmMain::TakeName);
+        QObject::connect(&names, &lists::frmNamesData::NameBoxFocusRequested, window.txtName(),
+                         [&window] { window.txtName()->setFocus(Qt::OtherFocusReason); });
+        names.exec();
     });
 }
 
