@@ -10,7 +10,8 @@ namespace mavrelon::richtext {
 namespace {
 
 // First installed face of each list wins; the lists hold faces that place vowel points
-// well (TrueType/OpenType Culmus faces, then Liberation and DejaVu).
+// well (TrueType/OpenType Culmus faces, then Liberation and DejaVu) and that carry Latin
+// letters and digits too, so that a mixed line stays in one face.
 struct Mapping {
     const char16_t *face;
     std::initializer_list<const char16_t *> candidates;
@@ -20,7 +21,7 @@ const QHash<QString, QString> &Substitutes()
 {
     static const QHash<QString, QString> map = [] {
         const Mapping mappings[] = {
-            {u"Narkisim", {u"Miriam CLM", u"Simple CLM", u"Nachlieli CLM", u"Liberation Sans", u"DejaVu Sans"}},
+            {u"Narkisim", {u"Simple CLM", u"Nachlieli CLM", u"Liberation Sans", u"DejaVu Sans"}},
             {u"David", {u"David CLM", u"Frank Ruehl CLM", u"Liberation Serif", u"DejaVu Serif"}},
             {u"Arial", {u"Liberation Sans", u"DejaVu Sans", u"Miriam CLM"}},
             {PointedFontFace, {u"Frank Ruehl CLM", u"David CLM", u"Keter YG", u"Liberation Serif", u"DejaVu Sans"}},
