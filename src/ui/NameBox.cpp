@@ -1,6 +1,8 @@
 #include "NameBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace mavrelon::ui {
 
@@ -13,7 +15,20 @@ NameBox::NameBox(QWidget *parent)
 void NameBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason) {
+        m_focusByMouse = true;
+        return;
+    }
     emit GotFocus();
+}
+
+void NameBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_focusByMouse) {
+        m_focusByMouse = false;
+        emit GotFocus();
+    }
 }
 
 void NameBox::keyPressEvent(QKeyEvent *event)

@@ -20,7 +20,13 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // A click that gives the box the focus places the cursor as it is released, which
+    // would undo what the GotFocus handler selected; the event waits for the release.
+    bool m_focusByMouse = false;
 };
 
 // The character code a key press is reported with; 0 for a key without a character.

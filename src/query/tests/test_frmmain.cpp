@@ -411,6 +411,27 @@ private slots:
         QCOMPARE(w().txtName()->selectedText(), u"אברמל"_s);   // typing replaces it
     }
 
+    void focusSelectsTheText_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("by a click") << true;
+        QTest::newRow("by the keyboard") << false;
+    }
+    void focusSelectsTheText()
+    {
+        QFETCH(bool, byMouse);
+        w().TakeName(u"אברמל"_s);
+        w().cmdSearch()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().cmdSearch()));
+        if (byMouse) {
+            QTest::mouseClick(w().txtName(), Qt::LeftButton, {}, w().txtName()->rect().center());
+        } else {
+            w().txtName()->setFocus(Qt::TabFocusReason);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().txtName()));
+        QCOMPARE(w().txtName()->selectedText(), u"אברמל"_s);
+    }
+
     void theBundledSampleDatabase()
     {
         const QString folder = QStringLiteral(MAVRELON_PROGRAM_DIR) + u'/';
