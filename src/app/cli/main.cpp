@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <cstdio>
-#include <cstring>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mavrelon;
 using namespace Qt::StringLiterals;
@@ -63,6 +65,18 @@ int main(int argc, char **argv)
     if (NeedsGui(command, args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
         && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (a service, a shell as root) there is no runtime folder; Qt would
+    // fall back to /tmp/runtime-<user> with a warning on every run. Use that folder
+    // quietly when it is ours and private, as a runtime folder must be.
+    if (NeedsGui(command, args) && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(uint(getuid()));
+        if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) {
+            struct stat info {};
+            if (lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()
+                && (info.st_mode & 077) == 0)
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+    }
 
     std::unique_ptr<QCoreApplication> app;
     if (NeedsGui(command, args))
