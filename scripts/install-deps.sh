@@ -9,6 +9,7 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   culmus fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils
+  libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

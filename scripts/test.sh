@@ -8,6 +8,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DMAVRELON_SANITIZE=ON
 else
   build="$root/build"
-  bash "$root/scripts/build.sh" "$build"
+  # The benchmarks are built too, so that they keep compiling; they are run by hand.
+  bash "$root/scripts/build.sh" "$build" -DMAVRELON_BUILD_BENCH=ON
 fi
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
