@@ -44,14 +44,6 @@ int Half(int twips)
     return int(std::nearbyint(twips / 2.0));
 }
 
-void SetTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, color);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 QString FamilyCaptionPrefix()
@@ -118,7 +110,7 @@ void frmMain::CreateControls()
     m_frameSheilta = new QGroupBox(u"הגדרת שאילתא"_s, this);
     m_frameSheilta->setObjectName(u"frameSheilta"_s);
     m_frameSheilta->setFont(caption);
-    SetTextColor(m_frameSheilta, Blue);
+    ui::SetForeColor(m_frameSheilta, Blue);
 
     m_SSPanel1 = ui::Panel(m_frameSheilta, u"SSPanel1"_s);
     ui::PlaceTwips(m_SSPanel1, 5040, 360, 1575, 1335);
@@ -151,7 +143,7 @@ void frmMain::CreateControls()
     ui::PlaceTwips(m_cmdSearch, 120, 360, 1395, 1305);
 
     m_SSPanel4 = ui::CaptionPanel(m_frameSheilta, u"SSPanel4"_s, u"שם"_s, QFrame::Raised);
-    SetTextColor(m_SSPanel4, Blue);
+    ui::SetForeColor(m_SSPanel4, Blue);
     ui::PlaceTwips(m_SSPanel4, 5640, 1800, 975, 375);
 
     m_txtName = new ui::NameBox(m_frameSheilta);
@@ -178,7 +170,7 @@ void frmMain::CreateControls()
     m_Image1->setPixmap(ui::QueryPicture(imagePlace.toPixels().size()));
 
     m_pnlFamily = ui::CaptionPanel(this, u"pnlFamily"_s, QString(), QFrame::Sunken);
-    SetTextColor(m_pnlFamily, DarkRed);
+    ui::SetForeColor(m_pnlFamily, DarkRed);
 
     m_lbNames = new ui::NamesList(this);
     m_lbNames->setObjectName(u"lbNames"_s);

@@ -28,16 +28,6 @@ const QColor Blue(0, 0, 255);
 const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 
-ui::PressButton *Button(QWidget *parent, const QString &name, const QString &caption, ui::Picture picture,
-                        const QString &tooltip)
-{
-    auto *button = new ui::PressButton(caption, picture, parent);
-    button->setObjectName(name);
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
-    return button;
-}
-
 QFont HelpFont()
 {
     QFont font = ui::ListFont();
@@ -74,16 +64,16 @@ frmResults::~frmResults() = default;
 void frmResults::CreateControls()
 {
     m_toolbar = ui::Panel(this, u"pnlToolbar"_s);
-    m_cmdClose = Button(m_toolbar, u"cmdClose"_s, u"סגור"_s, ui::Picture::Exit, {});
-    m_cmdLinePlus = Button(m_toolbar, u"cmdLinePlus"_s, u"הוסף שורה"_s, ui::Picture::Plus, u"הוספת שורה לתקציר"_s);
-    m_cmdLineMinus = Button(m_toolbar, u"cmdLineMinus"_s, u"הפחת שורה"_s, ui::Picture::Minus,
+    m_cmdClose = ui::MakePressButton(m_toolbar, u"cmdClose"_s, u"סגור"_s, ui::Picture::Exit, {});
+    m_cmdLinePlus = ui::MakePressButton(m_toolbar, u"cmdLinePlus"_s, u"הוסף שורה"_s, ui::Picture::Plus, u"הוספת שורה לתקציר"_s);
+    m_cmdLineMinus = ui::MakePressButton(m_toolbar, u"cmdLineMinus"_s, u"הפחת שורה"_s, ui::Picture::Minus,
                             u"הפחתת שורה מהתקציר"_s);
-    m_cmdFullTamlilim = Button(m_toolbar, u"cmdFullTamlilim"_s, u"כל השורות"_s, ui::Picture::Names,
+    m_cmdFullTamlilim = ui::MakePressButton(m_toolbar, u"cmdFullTamlilim"_s, u"כל השורות"_s, ui::Picture::Names,
                                u"הצגת תמלילים מלאים לכל התוצאות"_s);
     m_cmdFullTamlilim->setCheckable(true);
-    m_cmdBibliography = Button(m_toolbar, u"cmdBibliography"_s, u"ביבליוגרפיה"_s, ui::Picture::Bibliography,
+    m_cmdBibliography = ui::MakePressButton(m_toolbar, u"cmdBibliography"_s, u"ביבליוגרפיה"_s, ui::Picture::Bibliography,
                                u"הצגת ביבליוגרפיה לספר הנוכחי"_s);
-    m_cmdFullText = Button(m_toolbar, u"cmdFullText"_s, u"טקסט מלא"_s, ui::Picture::Sources,
+    m_cmdFullText = ui::MakePressButton(m_toolbar, u"cmdFullText"_s, u"טקסט מלא"_s, ui::Picture::Sources,
                            u"הצגת טקסט מלא לציון הנוכחי"_s);
 
     for (ui::PressButton *button : {m_cmdClose, m_cmdLinePlus, m_cmdLineMinus, m_cmdFullTamlilim,
@@ -92,9 +82,9 @@ void frmResults::CreateControls()
 
     m_outputPanel = ui::Panel(this, u"pnlOutput"_s);
     ui::PlaceTwips(m_outputPanel, 75, 840, 3975, 855);
-    m_cmdPrint = Button(m_outputPanel, u"cmdPrint"_s, u"הדפס"_s, ui::Picture::Print, u"הדפסה"_s);
-    m_cmdFileSave = Button(m_outputPanel, u"cmdFileSave"_s, u"שמור"_s, ui::Picture::Save, u"שמירה לקובץ"_s);
-    m_cmdCopy = Button(m_outputPanel, u"cmdCopy"_s, u"העתק"_s, ui::Picture::Copy, u"העתקה ללוח"_s);
+    m_cmdPrint = ui::MakePressButton(m_outputPanel, u"cmdPrint"_s, u"הדפס"_s, ui::Picture::Print, u"הדפסה"_s);
+    m_cmdFileSave = ui::MakePressButton(m_outputPanel, u"cmdFileSave"_s, u"שמור"_s, ui::Picture::Save, u"שמירה לקובץ"_s);
+    m_cmdCopy = ui::MakePressButton(m_outputPanel, u"cmdCopy"_s, u"העתק"_s, ui::Picture::Copy, u"העתקה ללוח"_s);
     // The output panel keeps its controls at the left; inside it, right to left as the window.
     ui::PlaceTwips(m_cmdPrint, 75, 45, 1215, 435);
     ui::PlaceTwips(m_cmdFileSave, 1365, 45, 1215, 435);

@@ -14,19 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace mavrelon::results {
 namespace {
-
 constexpr int ButtonWidth = 1215;
-
-ui::PressButton *Button(QWidget *parent, const QString &name, const QString &caption, ui::Picture picture,
-                        const QString &tooltip)
-{
-    auto *button = new ui::PressButton(caption, picture, parent);
-    button->setObjectName(name);
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
-    return button;
-}
-
 } // namespace
 
 frmTaktzir::frmTaktzir(data::Recordset &sources, QWidget *parent)
@@ -47,12 +35,12 @@ frmTaktzir::~frmTaktzir() = default;
 void frmTaktzir::CreateControls()
 {
     m_toolbar = ui::Panel(this, u"pnlToolbar"_s);
-    m_cmdClose = Button(m_toolbar, u"cmdClose"_s, u"סגור"_s, ui::Picture::Exit, {});
-    m_cmdFullText = Button(m_toolbar, u"cmdFullText"_s, u"טקסט מלא"_s, ui::Picture::Sources,
+    m_cmdClose = ui::MakePressButton(m_toolbar, u"cmdClose"_s, u"סגור"_s, ui::Picture::Exit, {});
+    m_cmdFullText = ui::MakePressButton(m_toolbar, u"cmdFullText"_s, u"טקסט מלא"_s, ui::Picture::Sources,
                            u"הצגת טקסט מלא לציון הנוכחי"_s);
-    m_cmdPrint = Button(m_toolbar, u"cmdPrint"_s, u"הדפס"_s, ui::Picture::Print, u"הדפסה"_s);
-    m_cmdFileSave = Button(m_toolbar, u"cmdFileSave"_s, u"שמור"_s, ui::Picture::Save, u"שמירה לקובץ"_s);
-    m_cmdCopy = Button(m_toolbar, u"cmdCopy"_s, u"העתק"_s, ui::Picture::Copy, u"העתקה ללוח"_s);
+    m_cmdPrint = ui::MakePressButton(m_toolbar, u"cmdPrint"_s, u"הדפס"_s, ui::Picture::Print, u"הדפסה"_s);
+    m_cmdFileSave = ui::MakePressButton(m_toolbar, u"cmdFileSave"_s, u"שמור"_s, ui::Picture::Save, u"שמירה לקובץ"_s);
+    m_cmdCopy = ui::MakePressButton(m_toolbar, u"cmdCopy"_s, u"העתק"_s, ui::Picture::Copy, u"העתקה ללוח"_s);
     m_view = new richtext::VoroZuve(this);
     m_view->setObjectName(u"VoroZuve1"_s);
 

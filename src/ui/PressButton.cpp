@@ -63,4 +63,14 @@ void PressButton::UpdateStyle()
     setIconSize(QSize(side, side));
 }
 
+PressButton *MakePressButton(QWidget *parent, const QString &name, const QString &caption, Picture picture,
+                             const QString &tooltip)
+{
+    auto *button = new PressButton(caption, picture, parent);
+    button->setObjectName(name);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    return button;
+}
+
 } // namespace mavrelon::ui

@@ -32,4 +32,8 @@ private:
     bool m_compact = false;
 };
 
+// A press button with its object name and, when given, its tooltip.
+PressButton *MakePressButton(QWidget *parent, const QString &name, const QString &caption, Picture picture,
+                             const QString &tooltip = {});
+
 } // namespace mavrelon::ui
