@@ -55,10 +55,13 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
+    // The command is the first argument that is neither an option nor --db's value.
     QString command;
-    for (const QString &a : std::as_const(args)) {
-        if (!a.startsWith(u"--")) {
-            command = a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == u"--db") {
+            ++i;
+        } else if (!args.at(i).startsWith(u"--")) {
+            command = args.at(i);
             break;
         }
     }
