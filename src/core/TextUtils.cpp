@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "Codec1255.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::core {
@@ -17,19 +19,53 @@ constexpr int SinDot = 210;
 constexpr int FirstLetter = 224;  // alef
 constexpr int LastLetter = 250;   // tav
 
-bool IsPointCode(int code)
+constexpr bool IsPointCode(int code)
 {
     return code >= FirstPoint && code <= LastMark;
 }
 
-bool IsLetterCode(int code)
+constexpr bool IsLetterCode(int code)
 {
     return code >= FirstLetter && code <= LastLetter;
 }
 
-bool IsAsciiLetterCode(int code)
+constexpr bool IsAsciiLetterCode(int code)
 {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
+// The codec's answer, with ASCII and the Hebrew block answered here.
+inline int FastCodeOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u;
+    if (u >= 0x05D0 && u <= 0x05EA)
+        return 0xE0 + (u - 0x05D0);
+    if (u >= 0x05B0 && u <= 0x05C3)
+        return 0xC0 + (u - 0x05B0);
+    return cp1255::CodeOf(c);
+}
+
+constexpr bool IsWordCode(int code)
+{
+    return IsLetterCode(code) || IsPointCode(code) || IsAsciiLetterCode(code) || (code >= '0' && code <= '9')
+        || code == '\'' || code == '"';
+}
+
+// Word characters and points by code, for the scan of MarkNames.
+enum CharClass : quint8 { Other = 0, Word = 1, Point = 2 };
+constexpr std::array<quint8, 256> CodeClasses = [] {
+    std::array<quint8, 256> classes{};
+    for (int code = 0; code < 256; ++code)
+        classes[code] = quint8((IsWordCode(code) ? Word : Other) | (IsPointCode(code) ? Point : Other));
+    return classes;
+}();
+
+inline quint8 ClassOf(QChar c)
+{
+    const int code = FastCodeOf(c);
+    return code < 0 ? quint8(Other) : CodeClasses[code];
 }
 
 QString FromCodes(std::initializer_list<int> codes)
@@ -127,9 +163,7 @@ bool IsPositive(qint16 n)
 
 bool IsWordChar(QChar c)
 {
-    const int code = cp1255::CodeOf(c);
-    return IsLetterCode(code) || IsPointCode(code) || IsAsciiLetterCode(code)
-        || (code >= '0' && code <= '9') || code == '\'' || code == '"';
+    return IsWordCode(FastCodeOf(c));
 }
 
 QString NextToken(const QString &text, qsizetype &position)
@@ -172,89 +206,133 @@ bool ModifiesLetter(int code)
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
 // layout changes the letter for a dagesh or dot, so these move to the front of the marks
-// on their letter; text in typing order is left as it is.
-QString DageshAndDotsFirst(const QString &s)
+// on their letter; text in typing order is left as it is. Marks before the first letter
+// keep their order.
+void AppendMultimode(QString &out, QChar c)
 {
-    QString out = s;
-    qsizetype i = 1;
-    while (i < out.size()) {
-        if (!IsCombiningPoint(cp1255::CodeOf(out.at(i))) || IsCombiningPoint(cp1255::CodeOf(out.at(i - 1)))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < out.size() && IsCombiningPoint(cp1255::CodeOf(out.at(end))))
-            ++end;
-        QString front;
-        QString rest;
-        for (qsizetype k = i; k < end; ++k)
-            (ModifiesLetter(cp1255::CodeOf(out.at(k))) ? front : rest) += out.at(k);
-        out.replace(i, end - i, front + rest);
-        i = end;
-    }
-    return out;
+    const int code = FastCodeOf(c);
+    if (code >= FirstPoint && code <= LastVowel)
+        out += cp1255::LegacyChar(code - 16);
+    else if (code == Dagesh)
+        ShiftLast(out, -32);
+    else if (code == ShinDot)
+        ShiftLast(out, 3);
+    else if (code == SinDot)
+        ShiftLast(out, 2);
+    else
+        out += c;
 }
 
 } // namespace
 
 QString ToMultimodeCodes(const QString &text)
 {
-    const QString s = DageshAndDotsFirst(text);
     QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        const int code = cp1255::CodeOf(c);
-        if (code >= FirstPoint && code <= LastVowel)
-            out += cp1255::LegacyChar(code - 16);
-        else if (code == Dagesh)
-            ShiftLast(out, -32);
-        else if (code == ShinDot)
-            ShiftLast(out, 3);
-        else if (code == SinDot)
-            ShiftLast(out, 2);
-        else
-            out += c;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
+        AppendMultimode(out, text.at(i++));
+    while (i < n) {
+        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
+            AppendMultimode(out, text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            if (ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(out, text.at(k));
+        }
+        for (qsizetype k = i; k < end; ++k) {
+            if (!ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(out, text.at(k));
+        }
+        i = end;
     }
     return out;
 }
 
+// A results document marks thousands of passages: the text is copied in stretches
+// between the tokens that change (pointed words, chosen names, reversed Latin words),
+// and the characters are classed without the codec's search for rare characters.
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
 {
     QString result;
     result.reserve(text.size() + text.size() / 4);
+    // Lengths of the chosen names, to pass over most words without comparing them.
+    quint64 lengths = 0;
+    bool longName = false;
+    for (const QString &name : selectedNames) {
+        if (name.size() < 64)
+            lengths |= quint64(1) << name.size();
+        else
+            longName = true;
+    }
+    auto selected = [&](QStringView token) {
+        const bool possible = token.size() < 64 ? (lengths >> token.size()) & 1 : longName;
+        return possible && selectedNames.contains(token, Qt::CaseSensitive);
+    };
+
+    QString bare;
+    const QStringView all(text);
+    qsizetype copied = 0;   // all before this is in result
     qsizetype position = 0;
-    while (position < text.size()) {
-        QString token = NextToken(text, position);
-        const QString bare = StripPoints(token);
-        const bool found = selectedNames.contains(bare, Qt::CaseSensitive);
-        if (token != bare) {
+    while (position < all.size()) {
+        const qsizetype start = position;
+        const quint8 word = ClassOf(all.at(position)) & Word;
+        quint8 classes = 0;
+        do {
+            const quint8 c = ClassOf(all.at(position));
+            if ((c & Word) != word)
+                break;
+            classes |= c;
+            ++position;
+        } while (position < all.size());
+        const bool pointed = classes & Point;
+        const QStringView token = all.sliced(start, position - start);
+        if (pointed) {
+            bare.clear();
+            for (QChar c : token) {
+                if (!(ClassOf(c) & Point))
+                    bare += c;
+            }
+            const bool found = selected(bare);
+            result += all.sliced(copied, start - copied);
             if (found) {
                 AppendCode(result, u"C1");
                 AppendCode(result, u"N5");
             } else {
                 AppendCode(result, u"N5");
             }
-            result += ToMultimodeCodes(token);
+            result += ToMultimodeCodes(token.toString());
             AppendCode(result, u"N0");
             if (found)
                 AppendCode(result, u"C0");
+            copied = position;
             continue;
         }
-        if (!hebrewDisplay) {
-            const int first = cp1255::CodeOf(token.front());
-            if (IsAsciiLetterCode(first))
-                token = ReverseText(token);
-        }
+        const bool found = selected(token);
+        const bool reverse = !hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
+        if (!found && !reverse)
+            continue;
+        result += all.sliced(copied, start - copied);
         if (found) {
             AppendCode(result, u"C1");
             AppendCode(result, u"N1");
+        }
+        if (reverse)
+            result += ReverseText(token.toString());
+        else
             result += token;
+        if (found) {
             AppendCode(result, u"N0");
             AppendCode(result, u"C0");
-        } else {
-            result += token;
         }
+        copied = position;
     }
+    result += all.sliced(copied);
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::results {
@@ -30,6 +32,13 @@ QString SachHakolString() { return SachHakolString(core::State().HebrewDisplay);
 
 QString CleanDocumentText(const QString &text)
 {
+    // Almost every text has none of them: then it is shared, not copied.
+    const bool clean = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 1 || u == 2 || u == 16 || u == 17;
+    });
+    if (clean)
+        return text;
     QString out = text;
     out.removeIf([](QChar c) {
         const char16_t u = c.unicode();
