@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QMutexLocker>
 
 #include <sqlite3.h>
@@ -20,9 +21,10 @@ struct CachedConnection {
     QDateTime modified;
 };
 
-QMutex &CacheMutex()
+// Recursive: replacing a cached connection can close the old one, which takes the lock.
+QRecursiveMutex &CacheMutex()
 {
-    static QMutex mutex;
+    static QRecursiveMutex mutex;
     return mutex;
 }
 
@@ -30,6 +32,27 @@ QHash<QString, CachedConnection> &Cache()
 {
     static QHash<QString, CachedConnection> cache;
     return cache;
+}
+
+// Prepared statements kept for their connection's next use of the same text: a look-up
+// sends the same three statements every time. A statement in use is taken out, so two
+// at once never share one.
+QHash<sqlite3 *, QMultiHash<QByteArray, sqlite3_stmt *>> &Prepared()
+{
+    // Never destroyed: the connection cache closes its connections at exit, after
+    // statics made later than it are gone.
+    static auto *prepared = new QHash<sqlite3 *, QMultiHash<QByteArray, sqlite3_stmt *>>;
+    return *prepared;
+}
+
+void CloseConnection(sqlite3 *db)
+{
+    {
+        QMutexLocker lock(&CacheMutex());
+        for (sqlite3_stmt *stmt : Prepared().take(db))
+            sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
 }
 
 QString ErrorText(sqlite3 *db, int rc)
@@ -61,7 +84,7 @@ Connection Open(const QString &path, QString *error)
 
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(key).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(raw, [](sqlite3 *d) { sqlite3_close_v2(d); });
+    Connection db(raw, CloseConnection);
     if (rc != SQLITE_OK) {
         if (error)
             *error = ErrorText(raw, rc);
@@ -79,8 +102,20 @@ Statement::Statement(const Connection &db, const QString &sql)
         m_error = u"no database"_s;
         return;
     }
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+    m_sql = sql.toUtf8();
+    {
+        QMutexLocker lock(&CacheMutex());
+        auto &prepared = Prepared()[m_db.get()];
+        const auto it = prepared.find(m_sql);
+        if (it != prepared.end()) {
+            m_stmt = it.value();
+            prepared.erase(it);
+            return;
+        }
+    }
+    if (sqlite3_prepare_v3(m_db.get(), m_sql.constData(), int(m_sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
+                           nullptr)
+        != SQLITE_OK) {
         SetError();
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -91,7 +126,16 @@ Statement::Statement(const Connection &db, const QString &sql)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    QMutexLocker lock(&CacheMutex());
+    auto &prepared = Prepared()[m_db.get()];
+    if (prepared.size() < 32)
+        prepared.insert(m_sql, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 void Statement::SetError()

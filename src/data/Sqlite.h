@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -42,6 +43,7 @@ private:
     void SetError();
 
     Connection m_db;
+    QByteArray m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_error;
 };
