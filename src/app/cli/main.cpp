@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "core/ProgramFolder.h"
+#include "settings/DatabaseFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -76,7 +77,8 @@ void PrintUsage(QTextStream &stream)
     stream << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
               "       mavrelon-cli COMMAND --help\n"
               "options:\n"
-              "  --db FILE, --db=FILE  the database (default: Velmora.mdb in the program folder)\n"
+              "  --db FILE, --db=FILE  the database (default: Velmora.mdb in the folder the settings name,\n"
+              "                        else in the program folder)\n"
               "  --help                this text\n"
               "  --version             the program's version\n"
               "commands:\n";
@@ -200,7 +202,7 @@ int main(int argc, char **argv)
 
     QString dbPath = dbValues.value(0);
     if (dbPath.isEmpty()) {
-        const QString folder = core::FindProgramFolder(QCoreApplication::applicationDirPath());
+        const QString folder = settings::DatabaseFolder(QCoreApplication::applicationDirPath());
         dbPath = QDir::fromNativeSeparators(folder) + QString::fromUtf16(core::DatabaseFileName);
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(dbPath).absolutePath() + u'/');

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,7 @@ private slots:
     void globalOptions();
     void outputNotWritten_data();
     void outputNotWritten();
+    void databaseFolderFromTheSettings();
 };
 
 void TestCliCommands::initTestCase()
@@ -264,6 +267,37 @@ void TestCliCommands::outputNotWritten()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
     QVERIFY(!process.readAllStandardError().isEmpty());
+}
+
+// Without --db the database is in the folder that the user's or the system-wide settings
+// name; --db still wins.
+void TestCliCommands::databaseFolderFromTheSettings()
+{
+    const QString broken = m_home.filePath(u"broken"_s);
+    QVERIFY(QDir().mkpath(broken));
+    QVERIFY(QFile::copy(m_damaged, broken + u"/Velmora.mdb"_s));
+    const QString system = m_home.filePath(u"etc/Mavrelon/settings.ini"_s);
+    const QString user = m_home.filePath(u"config/Mavrelon/settings.ini"_s);
+    QVERIFY(QDir().mkpath(m_home.filePath(u"etc/Mavrelon"_s)));
+    QVERIFY(QDir().mkpath(m_home.filePath(u"config/Mavrelon"_s)));
+    auto setFolder = [](const QString &store, const QString &folder) {
+        QFile file(store);
+        return file.open(QIODevice::WriteOnly)
+            && file.write("[Database]\nFolder=" + QFile::encodeName(folder) + '\n') > 0;
+    };
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_home.filePath(u"etc"_s)));
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("XDG_CONFIG_DIRS");
+        QFile::remove(user);
+    });
+
+    QVERIFY(setFolder(system, broken));
+    QCOMPARE(Run({u"books"_s}).exitCode, 2);
+    QCOMPARE(Run({u"--db"_s, m_db, u"books"_s}).exitCode, 0);
+    QVERIFY(setFolder(user, QFileInfo(m_db).absolutePath()));
+    const CliRun mine = Run({u"books"_s});
+    QCOMPARE(mine.exitCode, 0);
+    QCOMPARE(mine.out, Run({u"--db"_s, m_db, u"books"_s}).out);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)
