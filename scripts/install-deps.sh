@@ -10,7 +10,7 @@ packages=(
   culmus fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils
   openbox xdotool x11-xkb-utils
-  lintian appstream desktop-file-utils
+  lintian appstream desktop-file-utils file
   libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
