@@ -1,6 +1,7 @@
 // The Jet 4 fixtures must read back through mdbtools exactly as the SQLite rows they were
 // written from: tables, row counts, column types, every value, and Null apart from "".
 #include "data/DataSource.h"
+#include "data/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <glib.h>
 #include <mdbtools.h>
 #include <sqlite3.h>
@@ -164,6 +166,55 @@ QList<QList<bool>> NullsRead(const QString& path, const QString& table, QString*
     return nulls;
 }
 
+// Each value of a memo column read as its stored bytes through mdb_ole_read, the way an
+// importer reads values longer than libmdb's bound text, then decoded by libmdb. Null for
+// a Null value.
+QStringList MemosRead(const QString& path, const QString& table, const QString& column, QString* error)
+{
+    QStringList values;
+    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!mdb) {
+        *error = u"cannot open"_s;
+        return values;
+    }
+    QByteArray name = table.toUtf8();
+    MdbTableDef* t = mdb_read_table_by_name(mdb, name.data(), MDB_TABLE);
+    if (!t) {
+        *error = u"no table"_s;
+        mdb_close(mdb);
+        return values;
+    }
+    mdb_read_columns(t);
+    mdb_rewind_table(t);
+    QByteArray columnName = column.toUtf8();
+    QByteArray bound(int(mdb->bind_size) + 1, '\0');
+    const int n = mdb_bind_column_by_name(t, columnName.data(), bound.data(), nullptr);
+    if (n < 1) {
+        *error = u"no column"_s;
+    } else {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, guint(n - 1)));
+        while (mdb_fetch_row(t)) {
+            if (col->cur_value_len == 0) {
+                values.append(QString());
+                continue;
+            }
+            char field[MDB_MEMO_OVERHEAD];
+            std::memcpy(field, mdb->pg_buf + col->cur_value_start, sizeof field);
+            QByteArray stored;
+            for (size_t len = mdb_ole_read(mdb, col, field, mdb->bind_size); len > 0;
+                 len = mdb_ole_read_next(mdb, col, field))
+                stored.append(bound.constData(), qsizetype(len));
+            QByteArray text(int(stored.size()) * 3 + 16, '\0');
+            const int size = mdb_unicode2ascii(
+                mdb, stored.constData(), size_t(stored.size()), text.data(), size_t(text.size()));
+            values.append(QString::fromUtf8(text.constData(), size));
+        }
+    }
+    mdb_free_tabledef(t);
+    mdb_close(mdb);
+    return values;
+}
+
 bool MakeSqlite(const QString& path, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
@@ -198,6 +249,8 @@ private slots:
     void exportedValues();
     void nulls_data();
     void nulls();
+    void memoValues_data();
+    void memoValues();
     void textForms_data();
     void textForms();
     void writerRefuses_data();
@@ -229,6 +282,7 @@ void TestJet4Fixture::header()
     QCOMPARE(bytes.size() % 4096, 0);
     QCOMPARE(bytes.left(20), QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
     QCOMPARE(bytes.at(0x14), '\x01');
+    QCOMPARE(DetectFormat(mdb), DatabaseFormat::Access);
     if (Tool(u"mdb-ver"_s).isEmpty())
         QSKIP("mdbtools' programs are not installed");
     QCOMPARE(Run(Tool(u"mdb-ver"_s), { mdb }), QByteArray("JET4\n"));
@@ -352,6 +406,42 @@ void TestJet4Fixture::nulls()
         for (const QVariant& v : expected.at(r))
             want.append(v.isNull());
         QCOMPARE(got.at(r), want);
+    }
+}
+
+void TestJet4Fixture::memoValues_data()
+{
+    QTest::addColumn<QString>("mdb");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    for (const Fixture& f : Fixtures()) {
+        QTest::newRow(qPrintable(f.name + u", Card.Text"_s)) << f.mdb << f.sqlite << u"Card"_s << u"Text"_s;
+        QTest::newRow(qPrintable(f.name + u", Book.Bibliographic"_s))
+            << f.mdb << f.sqlite << u"Book"_s << u"Bibliographic"_s;
+    }
+}
+
+// In the row, on a long-value page, or chained across pages: each comes back whole.
+void TestJet4Fixture::memoValues()
+{
+    QFETCH(QString, mdb);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    const QList<ColumnType> columns = ColumnsOf(table);
+    qsizetype index = 0;
+    while (columns.at(index).name != column)
+        ++index;
+    const QList<QVariantList> expected = SqliteRows(sqlite, table);
+    QString error;
+    const QStringList got = MemosRead(mdb, table, column, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(got.size(), expected.size());
+    for (qsizetype r = 0; r < got.size(); ++r) {
+        const QVariant want = expected.at(r).at(index);
+        QCOMPARE(got.at(r).isNull(), want.isNull());
+        QCOMPARE(got.at(r), want.toString());
     }
 }
 
