@@ -10,11 +10,14 @@
 #include <QList>
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sqlite3.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +75,7 @@ Value Date(double days)
     return v;
 }
 
-Value Str(const QString& s)
+Value Str(const QString &s)
 {
     Value v;
     v.null = false;
@@ -81,32 +84,30 @@ Value Str(const QString& s)
 }
 
 // The types a real database of this schema has.
-const QList<TableSpec>& VelmoraTables()
+const QList<TableSpec> &VelmoraTables()
 {
     static const QList<TableSpec> tables = {
-        { u"Name"_s,
-            { { u"Name"_s, Text, 50 }, { u"Type"_s, Text, 1 }, { u"Family_Num"_s, Text, 10 },
-                { u"Name_E"_s, Text, 50 } } },
-        { u"Family"_s,
-            { { u"Type"_s, Text, 1 }, { u"Family_Num"_s, Text, 10 }, { u"Description"_s, Text, 100 } } },
-        { u"Book"_s,
-            { { u"Num"_s, LongInt }, { u"Name"_s, Text, 100 }, { u"Author"_s, Text, 100 },
-                { u"SugSefer"_s, Text, 1 }, { u"EzorSefer"_s, Text, 1 }, { u"Bibliographic"_s, Memo },
-                { u"IndexCounter"_s, LongInt } } },
-        { u"Card"_s,
-            { { u"Num"_s, LongInt }, { u"Book_Num"_s, LongInt }, { u"Point_To_Place"_s, Text, 50 },
-                { u"File_Name"_s, Text, 100 }, { u"Text"_s, Memo } } },
-        { u"NameCard"_s, { { u"Name"_s, Text, 50 }, { u"Type"_s, Text, 1 }, { u"Card_Num"_s, LongInt } } },
+        {u"Name"_s,
+            {{u"Name"_s, Text, 50}, {u"Type"_s, Text, 1}, {u"Family_Num"_s, Text, 10},
+                {u"Name_E"_s, Text, 50}}},
+        {u"Family"_s, {{u"Type"_s, Text, 1}, {u"Family_Num"_s, Text, 10}, {u"Description"_s, Text, 100}}},
+        {u"Book"_s,
+            {{u"Num"_s, LongInt}, {u"Name"_s, Text, 100}, {u"Author"_s, Text, 100}, {u"SugSefer"_s, Text, 1},
+                {u"EzorSefer"_s, Text, 1}, {u"Bibliographic"_s, Memo}, {u"IndexCounter"_s, LongInt}}},
+        {u"Card"_s,
+            {{u"Num"_s, LongInt}, {u"Book_Num"_s, LongInt}, {u"Point_To_Place"_s, Text, 50},
+                {u"File_Name"_s, Text, 100}, {u"Text"_s, Memo}}},
+        {u"NameCard"_s, {{u"Name"_s, Text, 50}, {u"Type"_s, Text, 1}, {u"Card_Num"_s, LongInt}}},
     };
     return tables;
 }
 
-const TableSpec& CatalogTable()
+const TableSpec &CatalogTable()
 {
-    static const TableSpec catalog = { u"MSysObjects"_s,
-        { { u"Id"_s, LongInt }, { u"ParentId"_s, LongInt }, { u"Name"_s, Text, 128 }, { u"Type"_s, Integer },
-            { u"DateCreate"_s, DateTime }, { u"DateUpdate"_s, DateTime }, { u"Flags"_s, LongInt },
-            { u"LvProp"_s, Ole } } };
+    static const TableSpec catalog = {u"MSysObjects"_s,
+        {{u"Id"_s, LongInt}, {u"ParentId"_s, LongInt}, {u"Name"_s, Text, 128}, {u"Type"_s, Integer},
+            {u"DateCreate"_s, DateTime}, {u"DateUpdate"_s, DateTime}, {u"Flags"_s, LongInt},
+            {u"LvProp"_s, Ole}}};
     return catalog;
 }
 
@@ -124,31 +125,31 @@ int FixedSize(ColType type)
     }
 }
 
-void Put16(QByteArray& b, int at, quint32 v)
+void Put16(QByteArray &b, int at, quint32 v)
 {
     b[at] = char(v & 0xff);
     b[at + 1] = char((v >> 8) & 0xff);
 }
 
-void Put32(QByteArray& b, int at, quint32 v)
+void Put32(QByteArray &b, int at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xff);
 }
 
-void Append16(QByteArray& b, quint32 v)
+void Append16(QByteArray &b, quint32 v)
 {
     b.append(char(v & 0xff));
     b.append(char((v >> 8) & 0xff));
 }
 
-void Append32(QByteArray& b, quint32 v)
+void Append32(QByteArray &b, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b.append(char((v >> (8 * i)) & 0xff));
 }
 
-QByteArray Ucs2(const QString& s)
+QByteArray Ucs2(const QString &s)
 {
     QByteArray out;
     out.reserve(s.size() * 2);
@@ -160,7 +161,7 @@ QByteArray Ucs2(const QString& s)
 // The compressed form: FF FE, then runs of one-byte characters (high byte zero) and runs of
 // two-byte ones, a zero byte switching between them. A character whose low byte is zero
 // cannot be written in it (its first byte would read as a switch); nor can U+0000.
-std::optional<QByteArray> Compressed(const QString& s)
+std::optional<QByteArray> Compressed(const QString &s)
 {
     QByteArray out("\xff\xfe", 2);
     bool oneByte = true;
@@ -181,7 +182,7 @@ std::optional<QByteArray> Compressed(const QString& s)
     return out;
 }
 
-QByteArray EncodeText(const QString& s, bool mayCompress)
+QByteArray EncodeText(const QString &s, bool mayCompress)
 {
     QByteArray plain = Ucs2(s);
     if (mayCompress) {
@@ -192,7 +193,7 @@ QByteArray EncodeText(const QString& s, bool mayCompress)
 }
 
 // The header's masked region is RC4 with a fixed key: applying the stream again unmasks it.
-void Rc4(const QByteArray& key, char* data, int size)
+void Rc4(const QByteArray &key, char *data, int size)
 {
     std::uint8_t s[256];
     for (int i = 0; i < 256; ++i)
@@ -217,14 +218,15 @@ struct RowPage {
     int Free() const { return top - (kRowsStart + 2 * rows) - 2; }
 };
 
-class JetFile {
+class JetFile
+{
 public:
     int NewPage()
     {
         m_pages.emplace_back(kPageSize, '\0');
         return int(m_pages.size()) - 1;
     }
-    QByteArray& Page(int n) { return m_pages[std::size_t(n)]; }
+    QByteArray &Page(int n) { return m_pages[std::size_t(n)]; }
     int PageCount() const { return int(m_pages.size()); }
 
     // A new page of rows; owner is the table definition's page, or "LVAL" for long values.
@@ -232,7 +234,7 @@ public:
     {
         RowPage rp;
         rp.page = NewPage();
-        QByteArray& p = Page(rp.page);
+        QByteArray &p = Page(rp.page);
         p[0] = 0x01;
         p[1] = 0x01;
         Put32(p, 4, owner);
@@ -241,9 +243,9 @@ public:
     }
 
     // The row's number on its page; rows end where the previous one starts.
-    int PutRow(RowPage& rp, const QByteArray& row)
+    int PutRow(RowPage &rp, const QByteArray &row)
     {
-        QByteArray& p = Page(rp.page);
+        QByteArray &p = Page(rp.page);
         rp.top -= int(row.size());
         std::memcpy(p.data() + rp.top, row.constData(), std::size_t(row.size()));
         Put16(p, kRowsStart + 2 * rp.rows, quint32(rp.top));
@@ -253,12 +255,12 @@ public:
         return rp.rows - 1;
     }
 
-    bool Write(const QString& path) const
+    bool Write(const QString &path) const
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        for (const QByteArray& p : m_pages) {
+        for (const QByteArray &p : m_pages) {
             if (f.write(p) != p.size())
                 return false;
         }
@@ -269,17 +271,21 @@ private:
     std::vector<QByteArray> m_pages;
 };
 
-quint32 PgRow(int page, int row) { return (quint32(page) << 8) | quint32(row); }
+quint32 PgRow(int page, int row)
+{
+    return (quint32(page) << 8) | quint32(row);
+}
 
 // Long values (memo) on pages of their own, packed in the order they come.
-class LongValues {
+class LongValues
+{
 public:
-    explicit LongValues(JetFile& file)
+    explicit LongValues(JetFile &file)
         : m_file(file)
     {
     }
 
-    quint32 Put(const QByteArray& row)
+    quint32 Put(const QByteArray &row)
     {
         if (!m_current || m_current->Free() < row.size())
             m_current = m_file.NewRowPage(0x4c41564c); // "LVAL"
@@ -288,7 +294,7 @@ public:
     }
 
     // The parts of a value longer than a page, each with the address of the next.
-    quint32 PutChain(const QByteArray& data)
+    quint32 PutChain(const QByteArray &data)
     {
         quint32 first = 0;
         int linkPage = -1;
@@ -308,12 +314,12 @@ public:
     }
 
 private:
-    JetFile& m_file;
+    JetFile &m_file;
     std::optional<RowPage> m_current;
 };
 
 // The 12 bytes that stand for a memo value in its row, and the value itself when it is short.
-QByteArray MemoField(const QString& s, LongValues& longValues)
+QByteArray MemoField(const QString &s, LongValues &longValues)
 {
     const QByteArray data = EncodeText(s, s.size() <= kMaxCompressedMemo);
     const auto size = quint32(data.size());
@@ -342,10 +348,10 @@ struct Layout {
     int varCount = 0;
 };
 
-Layout LayoutOf(const TableSpec& t)
+Layout LayoutOf(const TableSpec &t)
 {
     Layout l;
-    for (const Column& c : t.columns) {
+    for (const Column &c : t.columns) {
         if (const int size = FixedSize(c.type); size > 0) {
             l.fixedOffset.append(l.fixedSize);
             l.varIndex.append(-1);
@@ -361,7 +367,7 @@ Layout LayoutOf(const TableSpec& t)
 // A row: column count, fixed columns, variable columns, their end, their offsets last to
 // first, their count, and the mask of columns that are not Null.
 std::optional<QByteArray> EncodeRow(
-    const TableSpec& t, const Layout& l, const Row& values, LongValues& longValues, QString* error)
+    const TableSpec &t, const Layout &l, const Row &values, LongValues &longValues, QString *error)
 {
     const auto columns = int(t.columns.size());
     QByteArray row;
@@ -370,8 +376,8 @@ std::optional<QByteArray> EncodeRow(
     QByteArray mask((columns + 7) / 8, '\0');
     QList<int> varOffsets;
     for (int i = 0; i < columns; ++i) {
-        const Column& c = t.columns.at(i);
-        const Value& v = values.at(i);
+        const Column &c = t.columns.at(i);
+        const Value &v = values.at(i);
         if (!v.null)
             mask[i / 8] = char(mask[i / 8] | (1 << (i % 8)));
         if (l.fixedOffset.at(i) >= 0) {
@@ -431,11 +437,11 @@ struct Table {
     quint32 freeMap = 0;
 };
 
-bool WriteRows(JetFile& file, Table& t, LongValues& longValues, QString* error)
+bool WriteRows(JetFile &file, Table &t, LongValues &longValues, QString *error)
 {
     const Layout l = LayoutOf(t.spec);
     std::optional<RowPage> page;
-    for (const Row& values : std::as_const(t.rows)) {
+    for (const Row &values : std::as_const(t.rows)) {
         const std::optional<QByteArray> row = EncodeRow(t.spec, l, values, longValues, error);
         if (!row)
             return false;
@@ -448,19 +454,43 @@ bool WriteRows(JetFile& file, Table& t, LongValues& longValues, QString* error)
     return true;
 }
 
-// Usage map of type 0: the first page it covers, then one bit per page.
-QByteArray UsageMap(const QList<int>& pages, int bytes)
+constexpr int kMapBytes = 64; // a usage map of type 0 covers 512 pages
+constexpr int kMapPageBits = (kPageSize - 4) * 8; // each page of a type 1 map covers this many
+
+// Usage map of type 0: the first page it covers (0), then one bit per page.
+QByteArray UsageMap(const QList<int> &pages)
 {
-    QByteArray map(5 + bytes, '\0');
+    QByteArray map(5 + kMapBytes, '\0');
     for (int p : pages)
         map[5 + p / 8] = char(map[5 + p / 8] | (1 << (p % 8)));
     return map;
 }
 
-void WriteDefinition(JetFile& file, const Table& t)
+// Usage map of type 1, for a larger file: the numbers of bitmap pages (type 0x05), the
+// k-th for pages from k * kMapPageBits.
+QByteArray UsageMapPages(JetFile &file, const QList<int> &pages, int mapPages)
+{
+    QByteArray map(1, '\x01');
+    for (int k = 0; k < mapPages; ++k) {
+        const int n = file.NewPage();
+        QByteArray &bitmap = file.Page(n);
+        bitmap[0] = 0x05;
+        bitmap[1] = 0x01;
+        for (int p : pages) {
+            if (p / kMapPageBits == k) {
+                const int bit = p % kMapPageBits;
+                bitmap[4 + bit / 8] = char(bitmap[4 + bit / 8] | (1 << (bit % 8)));
+            }
+        }
+        Append32(map, quint32(n));
+    }
+    return map;
+}
+
+void WriteDefinition(JetFile &file, const Table &t)
 {
     const Layout l = LayoutOf(t.spec);
-    QByteArray& p = file.Page(t.tdefPage);
+    QByteArray &p = file.Page(t.tdefPage);
     p[0] = 0x02;
     p[1] = 0x01;
     const auto columns = quint32(t.spec.columns.size());
@@ -473,7 +503,7 @@ void WriteDefinition(JetFile& file, const Table& t)
     Put32(p, 59, t.freeMap);
     QByteArray defs;
     for (int i = 0; i < int(columns); ++i) {
-        const Column& c = t.spec.columns.at(i);
+        const Column &c = t.spec.columns.at(i);
         const bool text = c.type == Text || c.type == Memo;
         QByteArray e(25, '\0');
         e[0] = char(c.type);
@@ -488,7 +518,7 @@ void WriteDefinition(JetFile& file, const Table& t)
         Put16(e, 23, quint32(c.type == Text ? c.chars * 2 : FixedSize(c.type)));
         defs += e;
     }
-    for (const Column& c : t.spec.columns) {
+    for (const Column &c : t.spec.columns) {
         const QByteArray name = Ucs2(c.name);
         Append16(defs, quint32(name.size()));
         defs += name;
@@ -500,7 +530,7 @@ void WriteDefinition(JetFile& file, const Table& t)
     Put16(p, 2, quint32(kPageSize - end - 8));
 }
 
-void WriteHeader(QByteArray& p)
+void WriteHeader(QByteArray &p)
 {
     p[1] = 0x01;
     std::memcpy(p.data() + 4, "Standard Jet DB", 16);
@@ -515,7 +545,7 @@ void WriteHeader(QByteArray& p)
     std::memcpy(p.data() + 0x18, plain.constData(), std::size_t(plain.size()));
 }
 
-QString Build(QList<Table> tables, const QString& target)
+QString Build(QList<Table> tables, const QString &target)
 {
     JetFile file;
     file.NewPage(); // 0: header
@@ -524,18 +554,18 @@ QString Build(QList<Table> tables, const QString& target)
     catalog.spec = CatalogTable();
     catalog.system = true;
     catalog.tdefPage = file.NewPage(); // 2: the catalog's definition
-    for (Table& t : tables)
+    for (Table &t : tables)
         t.tdefPage = file.NewPage();
 
     LongValues longValues(file);
     QString error;
-    for (Table& t : tables) {
+    for (Table &t : tables) {
         if (!WriteRows(file, t, longValues, &error))
             return error;
     }
 
     const double stamp = 37622.5;
-    const auto catalogRow = [&](int id, const QString& name, qint64 flags) {
+    const auto catalogRow = [&](int id, const QString &name, qint64 flags) {
         Row r(catalog.spec.columns.size());
         r[0] = Number(id);
         r[1] = Number(0x0F000001); // the container of tables
@@ -547,21 +577,27 @@ QString Build(QList<Table> tables, const QString& target)
         return r;
     };
     catalog.rows.append(catalogRow(catalog.tdefPage, catalog.spec.name, qint64(std::int32_t(0x80000002u))));
-    for (const Table& t : std::as_const(tables))
+    for (const Table &t : std::as_const(tables))
         catalog.rows.append(catalogRow(t.tdefPage, t.spec.name, 0));
     if (!WriteRows(file, catalog, longValues, &error))
         return error;
     tables.prepend(catalog);
 
-    const int bytes = std::max(64, (file.PageCount() + 7) / 8);
+    // Bitmap pages come after every other page, so they count in what they cover.
+    int mapPages = 0;
+    if (file.PageCount() > kMapBytes * 8) {
+        mapPages = 1;
+        while (mapPages * kMapPageBits < file.PageCount() + mapPages * int(tables.size()))
+            ++mapPages;
+    }
     RowPage maps;
     maps.page = mapPage;
-    QByteArray& mp = file.Page(mapPage);
+    QByteArray &mp = file.Page(mapPage);
     mp[0] = 0x01;
     mp[1] = 0x01;
-    for (Table& t : tables) {
-        const QByteArray used = UsageMap(t.dataPages, bytes);
-        const QByteArray none = UsageMap({}, bytes);
+    for (Table &t : tables) {
+        const QByteArray used = mapPages ? UsageMapPages(file, t.dataPages, mapPages) : UsageMap(t.dataPages);
+        const QByteArray none = UsageMap({});
         if (maps.Free() < used.size() + none.size() + 2)
             return u"too many pages for the usage maps"_s;
         t.usedMap = PgRow(mapPage, file.PutRow(maps, used));
@@ -585,22 +621,22 @@ QString Build(QList<Table> tables, const QString& target)
     return {};
 }
 
-QString ReadTables(const QString& source, QList<Table>* tables)
+QString ReadTables(const QString &source, QList<Table> *tables)
 {
-    sqlite3* db = nullptr;
+    sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK) {
         sqlite3_close(db);
         return u"cannot open "_s + source;
     }
     QString error;
-    for (const TableSpec& spec : VelmoraTables()) {
+    for (const TableSpec &spec : VelmoraTables()) {
         QStringList names;
-        for (const Column& c : spec.columns)
+        for (const Column &c : spec.columns)
             names.append(c.name);
         const QByteArray sql
             = (u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + spec.name + u" ORDER BY rowid"_s).toUtf8();
-        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             error = spec.name + u": "_s + QString::fromUtf8(sqlite3_errmsg(db));
             break;
@@ -617,7 +653,7 @@ QString ReadTables(const QString& source, QList<Table>* tables)
                 if (spec.columns.at(i).type == LongInt)
                     r[i].integer = sqlite3_column_int64(st, i);
                 else
-                    r[i].text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                    r[i].text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
                         sqlite3_column_bytes(st, i));
             }
             t.rows.append(r);
@@ -633,7 +669,7 @@ QString ReadTables(const QString& source, QList<Table>* tables)
     return error;
 }
 
-int Fail(const QString& message)
+int Fail(const QString &message)
 {
     std::fprintf(stderr, "mavrelon-mkmdb: %s\n", message.toLocal8Bit().constData());
     return 1;
@@ -641,7 +677,7 @@ int Fail(const QString& message)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc != 3)
         return Fail(u"usage: mavrelon-mkmdb SOURCE TARGET"_s);
