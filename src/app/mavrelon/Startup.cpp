@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "query/frmMain.h"
 #include "richtext/FontResolver.h"
+#include "settings/DatabaseFolder.h"
 #include "settings/DefaultSettings.h"
 #include "settings/RegKeys.h"
 #include "ui/Hourglass.h"
@@ -29,7 +30,7 @@ std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
     QCoreApplication::processEvents();
 
     // A missing, damaged or foreign file stops here, before anything reads it.
-    const QString programFolder = core::FindProgramFolder(executableDir);
+    const QString programFolder = settings::DatabaseFolder(executableDir);
     const QString problem = data::CheckDatabase(programFolder + QString::fromUtf16(core::DatabaseFileName));
     if (!problem.isEmpty()) {
         ui::ShowMessage(splash.get(), problem);
