@@ -46,19 +46,6 @@ int Half(int twips)
 
 } // namespace
 
-QString FamilyCaptionPrefix()
-{
-    return u"קבוצה: "_s;
-}
-
-QString FamilyCaption(bool hasFamilyRow, const QString &description, bool hebrewDisplay)
-{
-    if (!hasFamilyRow)
-        return QString();
-    const QString caption = FamilyCaptionPrefix() + description;
-    return hebrewDisplay ? caption : core::ReverseText(caption);
-}
-
 QString BookKindFilterFor(int chosenSfarim)
 {
     if (chosenSfarim == 0)

@@ -46,10 +46,13 @@ struct SourcesFormat {
 constexpr SourcesFormat SourcesFormats[] = {
     {u"rows", WriteSourcesRows},
     {u"markup", WriteSourcesMarkup},
+#ifndef MAVRELON_CLI_DATA_ONLY
+    // The data-only program hands these to the full one before it gets here.
     {u"text", WriteSourcesText},
     {u"rtf", WriteSourcesRtf},
     {u"print", WriteSourcesPrint},
     {u"pdf", WriteSourcesPdf},
+#endif
 };
 
 const SourcesFormat *FindSourcesFormat(const QString &name)

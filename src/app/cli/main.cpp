@@ -6,8 +6,11 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#ifndef MAVRELON_CLI_DATA_ONLY
 #include <QGuiApplication>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +25,15 @@ namespace {
 
 bool Never(const QStringList &) { return false; }
 bool Always(const QStringList &) { return true; }
+
+// Two programs are built from this file. mavrelon-cli links no GUI library, so that the
+// data commands start without loading fonts or a platform; it hands every command that
+// lays text out or draws to mavrelon-cli-gui, which has them all.
+#ifdef MAVRELON_CLI_DATA_ONLY
+#define MAVRELON_GUI_COMMAND(function) nullptr
+#else
+#define MAVRELON_GUI_COMMAND(function) function
+#endif
 
 // The sources formats that lay text out or draw; rows and markup are data only.
 bool SourcesFormatNeedsGui(const QStringList &args)
@@ -53,10 +65,10 @@ constexpr Command Commands[] = {
     {u"names", cli::RunNames, Never, u"names --type M|F"},
     {u"books", cli::RunBooks, Never, u"books"},
     {u"mark", cli::RunMark, Never, u"mark [--name SPELLING ...] [--logical-hebrew 0|1]"},
-    {u"render", cli::RunRender, Always,
+    {u"render", MAVRELON_GUI_COMMAND(cli::RunRender), Always,
      u"render [--format text|rtf|print|pdf] [--width PIXELS] [--lines N] [--marked 1,3,...]\n"
      u"          [--print-width PIXELS] [--output FILE | --printer]"},
-    {u"print-trace", cli::RunPrintTrace, Always,
+    {u"print-trace", MAVRELON_GUI_COMMAND(cli::RunPrintTrace), Always,
      u"print-trace [--page-width TWIPS] [--page-height TWIPS] [--heading]\n"
      u"          [--typed-name T] [--family-type M|F] [--family-description D] [--list-name N ...]\n"
      u"          [--selected-name N ...] [--kind R|S] [--community A|S] [--marked-only]\n"
@@ -107,6 +119,7 @@ QStringList SplitAssignments(const QStringList &args)
     return out;
 }
 
+#ifndef MAVRELON_CLI_DATA_ONLY
 // The companion never shows a window: what it lays out or draws goes to its output, so
 // it uses the offscreen platform unless told otherwise, with or without a display.
 void PrepareGuiPlatform()
@@ -126,6 +139,43 @@ void PrepareGuiPlatform()
         }
     }
 }
+#endif
+
+#ifdef MAVRELON_CLI_DATA_ONLY
+// The full program: beside this one in a build tree, in libexec/mavrelon when installed.
+QString GuiProgram()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {dir + u"/mavrelon-cli-gui"_s, dir + u"/../libexec/mavrelon/mavrelon-cli-gui"_s};
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+// Replaces this process by the full program on the same command, with the database this
+// one found, so that both read the same file. Returns only when that fails.
+int RunInGuiProgram(const QString &dbPath, const QStringList &positional, QTextStream &err)
+{
+    const QString program = GuiProgram();
+    if (program.isEmpty()) {
+        err << "mavrelon-cli: mavrelon-cli-gui, which lays text out and draws, is not installed\n";
+        return cli::ExitError;
+    }
+    QList<QByteArray> args = {QFile::encodeName(program), "--db", QFile::encodeName(dbPath)};
+    for (const QString &a : positional)
+        args.append(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    execv(argv.front(), argv.data());
+    err << "mavrelon-cli: cannot run " << program << '\n';
+    return cli::ExitError;
+}
+#endif
 
 } // namespace
 
@@ -192,6 +242,9 @@ int main(int argc, char **argv)
     }
 
     const bool gui = command->needsGui(rest);
+#ifdef MAVRELON_CLI_DATA_ONLY
+    QCoreApplication app(argc, argv);
+#else
     if (gui)
         PrepareGuiPlatform();
     std::unique_ptr<QCoreApplication> app;
@@ -199,6 +252,7 @@ int main(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
 
     QString dbPath = dbValues.value(0);
     if (dbPath.isEmpty()) {
@@ -207,6 +261,10 @@ int main(int argc, char **argv)
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(dbPath).absolutePath() + u'/');
     cli::Context ctx{dbPath, folder, out, err};
+#ifdef MAVRELON_CLI_DATA_ONLY
+    if (gui)
+        return RunInGuiProgram(dbPath, positional, err);
+#endif
 
     const int rc = command->run(ctx, rest);
     out.flush();
