@@ -170,14 +170,10 @@ void PrintJob::AddPrintStyle(const QString &valueName, const QString &fallbackDe
     m_state.PrintStyleCount = qint16(m_state.PrintStyles.size());
 }
 
+// All six fields at once: the device builds its font once per change, not per field.
 void PrintJob::ApplyStyle(const PrintStyle &style)
 {
-    m_printer.SetFontCharset(style.Font.charset);
-    m_printer.SetFontName(style.Font.face);
-    m_printer.SetFontSize(style.Font.size);
-    m_printer.SetFontBold(style.Font.bold);
-    m_printer.SetFontItalic(style.Font.italic);
-    m_printer.SetFontUnderline(style.Font.underline);
+    m_printer.SetFont(style.Font);
 }
 
 qint16 PrintJob::PrintLine()

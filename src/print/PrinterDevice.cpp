@@ -75,42 +75,58 @@ QString FormatOperation(const Operation &op)
 
 void PrinterDevice::SetFontCharset(qint32 charset)
 {
+    if (m_font.charset == charset)
+        return;
     m_font.charset = charset;
     FontChanged();
 }
 
 void PrinterDevice::SetFontName(const QString &face)
 {
+    if (m_font.face == face)
+        return;
     m_font.face = face;
     FontChanged();
 }
 
 void PrinterDevice::SetFontSize(qint32 points)
 {
+    if (m_font.size == points)
+        return;
     m_font.size = points;
     FontChanged();
 }
 
 void PrinterDevice::SetFontBold(bool on)
 {
+    if (m_font.bold == on)
+        return;
     m_font.bold = on;
     FontChanged();
 }
 
 void PrinterDevice::SetFontItalic(bool on)
 {
+    if (m_font.italic == on)
+        return;
     m_font.italic = on;
     FontChanged();
 }
 
 void PrinterDevice::SetFontUnderline(bool on)
 {
+    if (m_font.underline == on)
+        return;
     m_font.underline = on;
     FontChanged();
 }
 
+// A device builds its font again on every change; the engine sets the same style over
+// and over, one field at a time.
 void PrinterDevice::SetFont(const settings::FontStyle &style)
 {
+    if (m_font == style)
+        return;
     m_font = style;
     FontChanged();
 }

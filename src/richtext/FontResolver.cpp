@@ -57,22 +57,45 @@ void InstallFontSubstitutions()
 
 QString ResolvedFamily(const QString &face)
 {
+    // Faces come from a handful of settings, and printing asks for them run after run.
+    static QHash<QString, QString> resolved;
+    const auto known = resolved.constFind(face);
+    if (known != resolved.constEnd())
+        return known.value();
     const QString trimmed = face.trimmed();
+    QString family = trimmed;
     const auto &map = Substitutes();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key().compare(trimmed, Qt::CaseInsensitive) == 0)
-            return it.value();
+        if (it.key().compare(trimmed, Qt::CaseInsensitive) == 0) {
+            family = it.value();
+            break;
+        }
     }
-    return trimmed;
+    if (resolved.size() < 256)
+        resolved.insert(face, family);
+    return family;
 }
 
 QFont FontForStyle(const settings::FontStyle &style)
 {
+    // One font per style: building a QFont and resolving its face costs more than most
+    // runs it is used for.
+    struct Entry {
+        settings::FontStyle style;
+        QFont font;
+    };
+    static QList<Entry> fonts;
+    for (const Entry &e : std::as_const(fonts)) {
+        if (e.style == style)
+            return e.font;
+    }
     QFont font(ResolvedFamily(style.face));
     font.setPointSizeF(style.size > 0 ? style.size : 12);
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
+    if (fonts.size() < 64)
+        fonts.append({style, font});
     return font;
 }
 

@@ -82,14 +82,24 @@ double PrintMeasure::Width(const QString &text, int style) const
     return w;
 }
 
+// The printer builds a font and its metrics for every height it is asked; a layout asks
+// for every line.
+double PrintMeasure::Height(int style) const
+{
+    const int k = style >= 0 && style < StyleCount ? style : 0;
+    if (m_heights[k] < 0)
+        m_heights[k] = m_metrics.TextHeight(AverageLetters(), Style(style));
+    return m_heights[k];
+}
+
 double PrintMeasure::Ascent(int style) const
 {
-    return m_metrics.TextHeight(AverageLetters(), Style(style)) * 0.8;
+    return Height(style) * 0.8;
 }
 
 double PrintMeasure::Descent(int style) const
 {
-    return m_metrics.TextHeight(AverageLetters(), Style(style)) * 0.2;
+    return Height(style) * 0.2;
 }
 
 namespace {
@@ -106,14 +116,24 @@ QFont TwipsFont(const settings::FontStyle &style)
 
 } // namespace
 
+const QFontMetricsF &DefaultPrintMetrics::Metrics(const settings::FontStyle &style) const
+{
+    for (const auto &[known, metrics] : m_metrics) {
+        if (known == style)
+            return *metrics;
+    }
+    m_metrics.emplace_back(style, std::make_unique<QFontMetricsF>(TwipsFont(style)));
+    return *m_metrics.back().second;
+}
+
 double DefaultPrintMetrics::TextWidth(const QString &text, const settings::FontStyle &style) const
 {
-    return QFontMetricsF(TwipsFont(style)).horizontalAdvance(DrawableText(text));
+    return Metrics(style).horizontalAdvance(DrawableText(text));
 }
 
 double DefaultPrintMetrics::TextHeight(const QString &, const settings::FontStyle &style) const
 {
-    return QFontMetricsF(TwipsFont(style)).height();
+    return Metrics(style).height();
 }
 
 } // namespace mavrelon::richtext

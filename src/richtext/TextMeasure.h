@@ -66,9 +66,15 @@ public:
 
 private:
     const settings::FontStyle &Style(int style) const { return m_styles[style >= 0 && style < StyleCount ? style : 0]; }
+    double Height(int style) const;
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    mutable std::array<double, StyleCount> m_heights = [] {
+        std::array<double, StyleCount> unknown;
+        unknown.fill(-1);
+        return unknown;
+    }();
     double m_average = 0;
 };
 
@@ -80,6 +86,10 @@ public:
     double TextWidth(const QString &text, const settings::FontStyle &style) const override;
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
+
+private:
+    const QFontMetricsF &Metrics(const settings::FontStyle &style) const;
+    mutable std::vector<std::pair<settings::FontStyle, std::unique_ptr<QFontMetricsF>>> m_metrics;
 };
 
 // The three letters the average letter width is measured on.

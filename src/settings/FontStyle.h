@@ -12,6 +12,8 @@ struct FontStyle final {
     bool italic = false;
     bool underline = false;
     qint32 charset = 0;
+
+    friend bool operator==(const FontStyle &, const FontStyle &) = default;
 };
 
 // Split at ","; the first six pieces are the fields, missing ones empty; numbers read
