@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "CliOptions.h"
 
 #include "print/PrintJob.h"
 #include "print/PrintOutput.h"
@@ -29,6 +30,13 @@ void PrintTraceUsage(QTextStream &err)
            "         [--typed-name T] [--family-type M|F] [--family-description D] [--list-name N ...]\n"
            "         [--selected-name N ...] [--kind R|S] [--community A|S] [--marked-only]\n"
            "         [--pdf FILE | --printer] FILE\n";
+}
+
+// The print button's message, for a printer that is missing or refuses the job.
+int PrinterProblem(Context &ctx)
+{
+    ctx.err << u"בעיה במדפסת, או שאין מדפסת מחוברת"_s << '\n';
+    return ExitNotWritten;
 }
 
 bool ReadTwips(const QString &text, double &value)
@@ -122,10 +130,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     std::unique_ptr<print::PrinterDevice> device;
     print::OperationLog log;
     if (toPrinter) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
@@ -143,8 +149,10 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
     if (!printed) {
-        ctx.err << "the printer did not take the document\n";
-        return 1;
+        if (toPrinter)
+            return PrinterProblem(ctx);
+        ctx.err << "cannot write " << pdfPath << '\n';
+        return ExitNotWritten;
     }
     return 0;
 }
@@ -154,10 +162,8 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
 {
     std::unique_ptr<QPrinter> printer;
     if (pdfPath.isEmpty()) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
     } else {
@@ -172,10 +178,10 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     if (heading)
         setup.Heading = *heading;
     if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
-        ctx.err << (pdfPath.isEmpty() ? u"the printer did not take the document"_s
-                                      : u"cannot write "_s + pdfPath)
-                << '\n';
-        return 1;
+        if (pdfPath.isEmpty())
+            return PrinterProblem(ctx);
+        ctx.err << "cannot write " << pdfPath << '\n';
+        return ExitNotWritten;
     }
     return 0;
 }
