@@ -180,6 +180,42 @@ private slots:
         }
     }
 
+    // Nothing of the letterhead may be cut at the edges of the printable area, in either
+    // direction of the interface, with the faces that really draw it.
+    void letterheadInsideThePrintableArea_data()
+    {
+        QTest::addColumn<bool>("hebrewInterface");
+        QTest::newRow("Hebrew interface") << true;
+        QTest::newRow("English interface") << false;
+    }
+    void letterheadInsideThePrintableArea()
+    {
+        QFETCH(bool, hebrewInterface);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"letterhead.pdf"_s));
+        print::QtPrinterDevice device(printer);
+        print::OperationLog log;
+        device.SetTrace(&log);
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        setup.HebrewInterface = hebrewInterface;
+        print::PrintJob job(device, setup);
+        QVERIFY(job.PrintDocument(u"Results\r\n0\r\n"_s, false));
+        const double W = device.Width();
+        int texts = 0;
+        for (const Operation &op : std::as_const(log)) {
+            if (op.kind != Operation::Text || op.text.isEmpty())
+                continue;
+            ++texts;
+            const double w = device.TextWidth(op.text, op.font);
+            const double left = op.rightToLeft ? W - op.x - w : op.x;
+            QVERIFY2(left >= 0, qPrintable(op.text + u" starts "_s + QString::number(-left) + u" twips left of the area"_s));
+            QVERIFY2(left + w <= W, qPrintable(op.text + u" ends right of the area"_s));
+        }
+        QCOMPARE(texts, 5);
+    }
+
     void unwritablePdfFails()
     {
         QPrinter printer(QPrinter::HighResolution);
