@@ -67,10 +67,11 @@ public:
     double TextWidth(const QString &text) const override { return double(text.size()) * Font().size * 10; }
     double TextHeight(const QString &) const override { return LineHeight(); }
     double TwipsToPixelsX(double twips) const override { return twips; }
+    double Ascent(const settings::FontStyle &font) const override { return double(font.size) * 16; }
 
 protected:
     double LineHeight() const override { return double(Font().size) * 20; }
-    void DrawText(const QString &) override {}
+    void DrawText(const print::PlacedText &, double) override {}
     void DrawLine(double, double, double, double) override {}
     void StartNewPage() override {}
     bool FinishDocument() override
