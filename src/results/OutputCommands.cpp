@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,12 @@ SaveFileNameProvider &SaveProvider()
 {
     static SaveFileNameProvider provider;
     return provider;
+}
+
+void ShowPrinterProblem(QWidget *parent)
+{
+    ui::ShowMessage(parent, ui::Text(u"בעיה במדפסת, או שאין מדפסת מחוברת"_s,
+                                     u"There is a problem with the printer, or there is no printer"_s));
 }
 
 PrinterFactory &Printers()
@@ -163,11 +170,10 @@ void PrintView(QWidget *parent, richtext::VoroZuve &view, bool markedOnly, bool 
         printer = std::make_unique<print::QtPrinterDevice>(*systemPrinter);
     }
     if (!printer) {
-        ui::ShowMessage(parent, ui::Text(u"בעיה במדפסת, או שאין מדפסת מחוברת"_s,
-                                         u"There is a problem with the printer, or there is no printer"_s));
+        ShowPrinterProblem(parent);
         return;
     }
-    ui::Hourglass hourglass;
+    auto hourglass = std::make_optional<ui::Hourglass>();
     const core::AppState &state = core::State();
     // The device works in twips; the view breaks its lines for the same width in the
     // printer's pixels and with the printer's metrics.
@@ -187,7 +193,11 @@ void PrintView(QWidget *parent, richtext::VoroZuve &view, bool markedOnly, bool 
     setup.Heading.ListNames = heading.ListNames;
     setup.Heading.MarkedOnly = heading.MarkedOnly;
     print::PrintJob job(*printer, setup);
-    job.PrintDocument(text, withHeading);
+    // A printer that refuses the job after the check is the same problem to the user.
+    if (!job.PrintDocument(text, withHeading)) {
+        hourglass.reset();
+        ShowPrinterProblem(parent);
+    }
 }
 
 } // namespace mavrelon::results

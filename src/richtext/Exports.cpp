@@ -189,11 +189,15 @@ QString PrintText(const Document &doc, const ExportRequest &r)
         const ParagraphLayout &pl = layout.At(i);
         for (const LayoutLine &line : pl.lines) {
             items << marker;
-            for (const LinePiece &piece : line.pieces) {
-                if (piece.segmentStart && units(piece.x) > 0)
-                    items << u"*G*"_s + QString::number(units(piece.x));
+            // In display order from the start edge: the engine places runs one after the
+            // other from there.
+            for (const LineRun &lineRun : line.runs) {
+                if (lineRun.segmentStart && units(lineRun.x) > 0)
+                    items << u"*G*"_s + QString::number(units(lineRun.x));
+                const LinePiece &piece = line.pieces[lineRun.piece];
                 const Run &run = p.segments[piece.segment].runs[piece.run];
-                items << QString::number(run.style).rightJustified(2, u'0') + PieceText(p, piece);
+                items << QString::number(run.style).rightJustified(2, u'0')
+                        + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin);
             }
             if (line.last) {
                 if (pl.truncated)

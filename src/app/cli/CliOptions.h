@@ -18,7 +18,7 @@ struct ExportRequest;
 namespace mavrelon::cli {
 
 // 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 the
-// output could not be written.
+// output could not be written (a file, the printer).
 inline constexpr int ExitNotFound = 1;
 inline constexpr int ExitError = 2;
 inline constexpr int ExitNotWritten = 3;

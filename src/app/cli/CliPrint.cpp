@@ -32,6 +32,13 @@ void PrintTraceUsage(QTextStream &err)
            "         [--pdf FILE | --printer] FILE\n";
 }
 
+// The print button's message, for a printer that is missing or refuses the job.
+int PrinterProblem(Context &ctx)
+{
+    ctx.err << u"בעיה במדפסת, או שאין מדפסת מחוברת"_s << '\n';
+    return ExitNotWritten;
+}
+
 bool ReadTwips(const QString &text, double &value)
 {
     bool ok = false;
@@ -123,10 +130,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     std::unique_ptr<print::PrinterDevice> device;
     print::OperationLog log;
     if (toPrinter) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
@@ -143,13 +148,11 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const bool printed = job.PrintDocument(text, withTitle);
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
-    if (!printed && !pdfPath.isEmpty()) {
+    if (!printed) {
+        if (toPrinter)
+            return PrinterProblem(ctx);
         ctx.err << "cannot write " << pdfPath << '\n';
         return ExitNotWritten;
-    }
-    if (!printed) {
-        ctx.err << "the printer did not take the document\n";
-        return 1;
     }
     return 0;
 }
@@ -159,10 +162,8 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
 {
     std::unique_ptr<QPrinter> printer;
     if (pdfPath.isEmpty()) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
     } else {
@@ -177,12 +178,10 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     if (heading)
         setup.Heading = *heading;
     if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
-        if (!pdfPath.isEmpty()) {
-            ctx.err << "cannot write " << pdfPath << '\n';
-            return ExitNotWritten;
-        }
-        ctx.err << "the printer did not take the document\n";
-        return 1;
+        if (pdfPath.isEmpty())
+            return PrinterProblem(ctx);
+        ctx.err << "cannot write " << pdfPath << '\n';
+        return ExitNotWritten;
     }
     return 0;
 }
