@@ -57,9 +57,11 @@ int main(int argc, char **argv)
         args.append(QString::fromLocal8Bit(argv[i]));
 
     QString command;
-    for (const QString &a : std::as_const(args)) {
-        if (!a.startsWith(u"--")) {
-            command = a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == u"--db") {
+            ++i;   // its file name is no command
+        } else if (!args.at(i).startsWith(u"--")) {
+            command = args.at(i);
             break;
         }
     }
