@@ -418,13 +418,15 @@ ImportResult Importer::CopyTable(const Source &source)
     if (m_options.progress)
         m_options.progress(source.name, 0, total);
     mdb_rewind_table(table.get());
-    const std::vector<signed char> noNulls;
+    const std::vector<signed char> unknown(static_cast<size_t>(columnCount), -1);
+    std::vector<signed char> rowNulls;
     while (mdb_fetch_row(table.get())) {
         bool emptyText = false;
         for (const Column &c : columns)
             emptyText = emptyText || (c.type == MDB_TEXT && c.col->cur_value_len == 0);
-        const std::vector<signed char> nulls = hasText && emptyText ? RowNulls(table.get())
-                                                                    : std::vector<signed char>(size_t(columnCount), -1);
+        if (hasText && emptyText)
+            rowNulls = RowNulls(table.get());
+        const std::vector<signed char> &nulls = hasText && emptyText ? rowNulls : unknown;
         for (int i = 0; i < columnCount; ++i) {
             if (!BindValue(stmt.get(), i + 1, columns[size_t(i)], nulls))
                 return Fail(ImportResult::Unreadable, source.name + u": "_s + m_error);
