@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,21 @@ namespace {
 constexpr qint64 MiB = 1024 * 1024;
 // A progress line longer than this is no progress line; its bytes are dropped.
 constexpr qsizetype MaxLineBytes = 4096;
+
+// The child's output is "<cache>.import-<pid of the program>", its own temporary file
+// that name with ".part-<pid of the child>".
+const auto ImportSuffix = u".import-"_s;
+
+// True for the import file of `cacheName` of a program that is still running.
+bool ImportingNow(const QString &file, const QString &cacheName)
+{
+    const QString start = cacheName + ImportSuffix;
+    if (!file.startsWith(start))
+        return false;
+    bool ok = false;
+    const qint64 pid = QStringView(file).mid(start.size()).split(u'.').first().toLongLong(&ok);
+    return ok && pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) == 0;
+}
 
 QString PathHash(const QString &absolutePath)
 {
@@ -120,16 +137,17 @@ void AccessImport::Start()
         Finish(Outcome::Ready);
         return;
     }
-    // Caches of earlier versions of the same file, and what a killed import left.
+    // Caches of earlier versions of the same file, and what a killed import left; not
+    // what another running program is importing now.
     const QString name = QFileInfo(m_cache).fileName();
     const QString prefix = name.left(name.indexOf(u'-') + 1);
     const QDir folder(m_settings.cacheFolder);
     for (const QString &old : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (old != name)
+        if (old != name && !ImportingNow(old, name))
             QFile::remove(folder.filePath(old));
     }
 
-    m_incoming = m_cache + u".import"_s;
+    m_incoming = m_cache + ImportSuffix + QString::number(QCoreApplication::applicationPid());
     m_process.setProgram(m_settings.importer);
     m_process.setArguments({u"import-mdb"_s, m_source, m_incoming, u"--progress"_s});
     m_process.setStandardOutputFile(QProcess::nullDevice());

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,7 @@ private slots:
     void importsOnceThenUsesCache();
     void changedFileIsImportedAgain();
     void damagedCacheIsImportedAgain();
+    void leftoversRemovedButNotAnImportRunningNow();
     void damagedFiles_data();
     void damagedFiles();
     void boundedChild_data();
@@ -134,6 +136,27 @@ void TestAccessImport::damagedCacheIsImportedAgain()
     QVERIFY(second.imported);
     QCOMPARE(second.cachePath, first.cachePath);
     QCOMPARE(CheckDatabase(second.cachePath), QString());
+}
+
+void TestAccessImport::leftoversRemovedButNotAnImportRunningNow()
+{
+    QVERIFY(QDir().mkpath(m_cache));
+    const QString cache = AccessCachePath(m_source, m_cache);
+    QProcess running;   // stands for another program that is importing the same file
+    running.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(running.waitForStarted());
+    const QString live = cache + u".import-"_s + QString::number(running.processId());
+    const QString dead = cache + u".import-999999999.part-999999998"_s;
+    const QString otherVersion = cache.section(u'-', 0, -3) + u"-1-2.sqlite"_s;
+    for (const QString &f : {live, dead, otherVersion})
+        QVERIFY(WriteAll(f, "x"));
+    const AccessOpenResult result = OpenAccessFile(m_source, Settings());
+    running.kill();
+    running.waitForFinished();
+    QCOMPARE(result.cachePath, cache);
+    QStringList expected{QFileInfo(cache).fileName(), QFileInfo(live).fileName()};
+    expected.sort();
+    QCOMPARE(FilesIn(m_cache), expected);
 }
 
 void TestAccessImport::damagedFiles_data()
