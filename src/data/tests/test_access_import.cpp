@@ -169,6 +169,8 @@ void TestAccessImport::damagedFiles_data()
     QTest::newRow("every 37th byte flipped") << u"flip 37"_s;
     QTest::newRow("data pages overwritten") << u"overwrite"_s;
     QTest::newRow("foreign schema (Northwind)") << u"northwind"_s;
+    QTest::newRow("Northwind truncated") << u"northwind half"_s;
+    QTest::newRow("Northwind, bytes flipped") << u"northwind flipped"_s;
 }
 
 // Each ends with a failure, in time, with no cache and no temporary file left.
@@ -192,11 +194,15 @@ void TestAccessImport::damagedFiles()
     } else if (damage == u"overwrite") {
         for (qsizetype i = 5 * 4096; i < b.size(); ++i)
             b[i] = char(0xA5 ^ (i & 0xFF));
-    } else if (damage == u"northwind") {
+    } else if (damage.startsWith(u"northwind")) {
         const QString nwind = QStringLiteral(MAVRELON_SHARED_TESTDATA) + u"/mdb/nwind.mdb"_s;
         if (!QFile::exists(nwind))
             QSKIP("the shared Access samples are not there");
         b = ReadAll(nwind);
+        if (damage.endsWith(u"half"))
+            b.truncate(b.size() / 2);
+        for (qsizetype i = 2048; damage.endsWith(u"flipped") && i < b.size(); i += 101)
+            b[i] = char(b.at(i) ^ 0xFF);
     }
     QVERIFY(WriteAll(m_source, b));
     const AccessImportLimits limits = DefaultImportLimits(b.size());
