@@ -12,8 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -23,13 +25,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPageSize = 4096;
-constexpr int kRowsStart = 14;        // a data page's row offsets start here
+constexpr int kRowsStart = 14; // a data page's row offsets start here
 constexpr int kMaxRow = kPageSize - kRowsStart - 2;
 constexpr int kMaxChunk = kMaxRow - 4; // a chained long value's part, after its link
 constexpr int kMaxInlineMemo = 64;
 constexpr int kMaxCompressedMemo = 1024; // characters: longer memo values are never compressed
 
-enum ColType : std::uint8_t { Integer = 0x03, LongInt = 0x04, DateTime = 0x08, Text = 0x0A, Ole = 0x0B, Memo = 0x0C };
+enum ColType : std::uint8_t {
+    Integer = 0x03,
+    LongInt = 0x04,
+    DateTime = 0x08,
+    Text = 0x0A,
+    Ole = 0x0B,
+    Memo = 0x0C
+};
 
 struct Column {
     QString name;
@@ -79,22 +88,15 @@ const QList<TableSpec> &VelmoraTables()
 {
     static const QList<TableSpec> tables = {
         {u"Name"_s,
-         {{u"Name"_s, Text, 50}, {u"Type"_s, Text, 1}, {u"Family_Num"_s, Text, 10}, {u"Name_E"_s, Text, 50}}},
+            {{u"Name"_s, Text, 50}, {u"Type"_s, Text, 1}, {u"Family_Num"_s, Text, 10},
+                {u"Name_E"_s, Text, 50}}},
         {u"Family"_s, {{u"Type"_s, Text, 1}, {u"Family_Num"_s, Text, 10}, {u"Description"_s, Text, 100}}},
         {u"Book"_s,
-         {{u"Num"_s, LongInt},
-          {u"Name"_s, Text, 100},
-          {u"Author"_s, Text, 100},
-          {u"SugSefer"_s, Text, 1},
-          {u"EzorSefer"_s, Text, 1},
-          {u"Bibliographic"_s, Memo},
-          {u"IndexCounter"_s, LongInt}}},
+            {{u"Num"_s, LongInt}, {u"Name"_s, Text, 100}, {u"Author"_s, Text, 100}, {u"SugSefer"_s, Text, 1},
+                {u"EzorSefer"_s, Text, 1}, {u"Bibliographic"_s, Memo}, {u"IndexCounter"_s, LongInt}}},
         {u"Card"_s,
-         {{u"Num"_s, LongInt},
-          {u"Book_Num"_s, LongInt},
-          {u"Point_To_Place"_s, Text, 50},
-          {u"File_Name"_s, Text, 100},
-          {u"Text"_s, Memo}}},
+            {{u"Num"_s, LongInt}, {u"Book_Num"_s, LongInt}, {u"Point_To_Place"_s, Text, 50},
+                {u"File_Name"_s, Text, 100}, {u"Text"_s, Memo}}},
         {u"NameCard"_s, {{u"Name"_s, Text, 50}, {u"Type"_s, Text, 1}, {u"Card_Num"_s, LongInt}}},
     };
     return tables;
@@ -103,14 +105,9 @@ const QList<TableSpec> &VelmoraTables()
 const TableSpec &CatalogTable()
 {
     static const TableSpec catalog = {u"MSysObjects"_s,
-                                      {{u"Id"_s, LongInt},
-                                       {u"ParentId"_s, LongInt},
-                                       {u"Name"_s, Text, 128},
-                                       {u"Type"_s, Integer},
-                                       {u"DateCreate"_s, DateTime},
-                                       {u"DateUpdate"_s, DateTime},
-                                       {u"Flags"_s, LongInt},
-                                       {u"LvProp"_s, Ole}}};
+        {{u"Id"_s, LongInt}, {u"ParentId"_s, LongInt}, {u"Name"_s, Text, 128}, {u"Type"_s, Integer},
+            {u"DateCreate"_s, DateTime}, {u"DateUpdate"_s, DateTime}, {u"Flags"_s, LongInt},
+            {u"LvProp"_s, Ole}}};
     return catalog;
 }
 
@@ -346,7 +343,7 @@ QByteArray MemoField(const QString &s, LongValues &longValues)
 
 struct Layout {
     QList<int> fixedOffset; // per column; -1 for a variable one
-    QList<int> varIndex;    // per column; -1 for a fixed one
+    QList<int> varIndex; // per column; -1 for a fixed one
     int fixedSize = 0;
     int varCount = 0;
 };
@@ -369,8 +366,8 @@ Layout LayoutOf(const TableSpec &t)
 
 // A row: column count, fixed columns, variable columns, their end, their offsets last to
 // first, their count, and the mask of columns that are not Null.
-std::optional<QByteArray> EncodeRow(const TableSpec &t, const Layout &l, const Row &values,
-                                    LongValues &longValues, QString *error)
+std::optional<QByteArray> EncodeRow(
+    const TableSpec &t, const Layout &l, const Row &values, LongValues &longValues, QString *error)
 {
     const auto columns = int(t.columns.size());
     QByteArray row;
@@ -457,12 +454,36 @@ bool WriteRows(JetFile &file, Table &t, LongValues &longValues, QString *error)
     return true;
 }
 
-// Usage map of type 0: the first page it covers, then one bit per page.
-QByteArray UsageMap(const QList<int> &pages, int bytes)
+constexpr int kMapBytes = 64; // a usage map of type 0 covers 512 pages
+constexpr int kMapPageBits = (kPageSize - 4) * 8; // each page of a type 1 map covers this many
+
+// Usage map of type 0: the first page it covers (0), then one bit per page.
+QByteArray UsageMap(const QList<int> &pages)
 {
-    QByteArray map(5 + bytes, '\0');
+    QByteArray map(5 + kMapBytes, '\0');
     for (int p : pages)
         map[5 + p / 8] = char(map[5 + p / 8] | (1 << (p % 8)));
+    return map;
+}
+
+// Usage map of type 1, for a larger file: the numbers of bitmap pages (type 0x05), the
+// k-th for pages from k * kMapPageBits.
+QByteArray UsageMapPages(JetFile &file, const QList<int> &pages, int mapPages)
+{
+    QByteArray map(1, '\x01');
+    for (int k = 0; k < mapPages; ++k) {
+        const int n = file.NewPage();
+        QByteArray &bitmap = file.Page(n);
+        bitmap[0] = 0x05;
+        bitmap[1] = 0x01;
+        for (int p : pages) {
+            if (p / kMapPageBits == k) {
+                const int bit = p % kMapPageBits;
+                bitmap[4 + bit / 8] = char(bitmap[4 + bit / 8] | (1 << (bit % 8)));
+            }
+        }
+        Append32(map, quint32(n));
+    }
     return map;
 }
 
@@ -516,7 +537,7 @@ void WriteHeader(QByteArray &p)
     Put32(p, 0x14, 1); // Jet 4
     QByteArray plain(128, '\0');
     Put16(plain, 0x3c - 0x18, 1255); // code page of the machine that wrote it
-    Put32(plain, 0x3e - 0x18, 0);    // no encryption key
+    Put32(plain, 0x3e - 0x18, 0); // no encryption key
     Put16(plain, 0x6e - 0x18, 0x0409);
     const double created = 37622.0; // 2003-01-01, so that every build writes the same bytes
     std::memcpy(plain.data() + (0x72 - 0x18), &created, sizeof created);
@@ -527,7 +548,7 @@ void WriteHeader(QByteArray &p)
 QString Build(QList<Table> tables, const QString &target)
 {
     JetFile file;
-    file.NewPage();            // 0: header
+    file.NewPage(); // 0: header
     const int mapPage = file.NewPage(); // 1: usage maps
     Table catalog;
     catalog.spec = CatalogTable();
@@ -549,7 +570,7 @@ QString Build(QList<Table> tables, const QString &target)
         r[0] = Number(id);
         r[1] = Number(0x0F000001); // the container of tables
         r[2] = Str(name);
-        r[3] = Number(1);          // a table
+        r[3] = Number(1); // a table
         r[4] = Date(stamp);
         r[5] = Date(stamp);
         r[6] = Number(flags);
@@ -562,15 +583,21 @@ QString Build(QList<Table> tables, const QString &target)
         return error;
     tables.prepend(catalog);
 
-    const int bytes = std::max(64, (file.PageCount() + 7) / 8);
+    // Bitmap pages come after every other page, so they count in what they cover.
+    int mapPages = 0;
+    if (file.PageCount() > kMapBytes * 8) {
+        mapPages = 1;
+        while (mapPages * kMapPageBits < file.PageCount() + mapPages * int(tables.size()))
+            ++mapPages;
+    }
     RowPage maps;
     maps.page = mapPage;
     QByteArray &mp = file.Page(mapPage);
     mp[0] = 0x01;
     mp[1] = 0x01;
     for (Table &t : tables) {
-        const QByteArray used = UsageMap(t.dataPages, bytes);
-        const QByteArray none = UsageMap({}, bytes);
+        const QByteArray used = mapPages ? UsageMapPages(file, t.dataPages, mapPages) : UsageMap(t.dataPages);
+        const QByteArray none = UsageMap({});
         if (maps.Free() < used.size() + none.size() + 2)
             return u"too many pages for the usage maps"_s;
         t.usedMap = PgRow(mapPage, file.PutRow(maps, used));
@@ -585,8 +612,8 @@ QString Build(QList<Table> tables, const QString &target)
         return u"cannot write "_s + temporary;
     }
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(),
-                            ec);
+    std::filesystem::rename(
+        QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         QFile::remove(temporary);
         return u"cannot rename "_s + temporary;
@@ -597,7 +624,8 @@ QString Build(QList<Table> tables, const QString &target)
 QString ReadTables(const QString &source, QList<Table> *tables)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
         sqlite3_close(db);
         return u"cannot open "_s + source;
     }
@@ -606,8 +634,8 @@ QString ReadTables(const QString &source, QList<Table> *tables)
         QStringList names;
         for (const Column &c : spec.columns)
             names.append(c.name);
-        const QByteArray sql = (u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + spec.name + u" ORDER BY rowid"_s)
-                                   .toUtf8();
+        const QByteArray sql
+            = (u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + spec.name + u" ORDER BY rowid"_s).toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             error = spec.name + u": "_s + QString::fromUtf8(sqlite3_errmsg(db));
@@ -626,7 +654,7 @@ QString ReadTables(const QString &source, QList<Table> *tables)
                     r[i].integer = sqlite3_column_int64(st, i);
                 else
                     r[i].text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                                  sqlite3_column_bytes(st, i));
+                        sqlite3_column_bytes(st, i));
             }
             t.rows.append(r);
         }
