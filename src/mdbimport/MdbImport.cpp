@@ -454,6 +454,9 @@ ImportResult Importer::Run(const QString &in, const QString &out, QString *error
     };
     if (!QFileInfo(in).isFile())
         return finish(Fail(ImportResult::Unreadable, u"no such file: "_s + in));
+    // The rename at the end would replace the source.
+    if (QFileInfo(out).exists() && QFileInfo(out).canonicalFilePath() == QFileInfo(in).canonicalFilePath())
+        return finish(Fail(ImportResult::OutputFailed, u"the output is the input file: "_s + out));
 
     // libmdb reads its Jet 3 code page from the environment when the file is opened.
     // Latin-1 hands the bytes through one for one, for the program's own Windows-1255 table.
