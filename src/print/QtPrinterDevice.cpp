@@ -23,7 +23,7 @@ QtPrinterDevice::QtPrinterDevice(QPrinter &printer)
     : m_printer(printer)
 {
     richtext::InstallFontSubstitutions();
-    m_font = FontOf(Font());
+    m_font = &FontOf(Font());
 }
 
 QtPrinterDevice::~QtPrinterDevice()
@@ -62,23 +62,45 @@ double QtPrinterDevice::TwipsToPixelsX(double twips) const
     return twips / TwipsPerPixel();
 }
 
-QFont QtPrinterDevice::FontOf(const settings::FontStyle &style) const
+const QtPrinterDevice::StyleFont &QtPrinterDevice::FontOf(const settings::FontStyle &style) const
 {
-    QFont font = richtext::FontForStyle(style);
+    for (const auto &known : m_fonts) {
+        if (known->style == style)
+            return *known;
+    }
+    auto entry = std::make_unique<StyleFont>();
+    entry->style = style;
+    entry->font = richtext::FontForStyle(style);
     // One pixel of the painter is one twip: a point is 20 of them.
-    font.setPixelSize(style.size > 0 ? style.size * 20 : 240);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    entry->font.setPixelSize(style.size > 0 ? style.size * 20 : 240);
+    entry->font.setHintingPreference(QFont::PreferNoHinting);
+    entry->metrics = std::make_unique<QFontMetricsF>(entry->font, &m_printer);
+    entry->lineSpacing = entry->metrics->lineSpacing();
+    entry->ascent = entry->metrics->ascent();
+    m_fonts.push_back(std::move(entry));
+    return *m_fonts.back();
+}
+
+double QtPrinterDevice::Measure(const QString &text, const StyleFont &font) const
+{
+    for (const Measured &m : m_measured) {
+        if (m.font == &font && m.text == text)
+            return m.width;
+    }
+    const double width = font.metrics->horizontalAdvance(richtext::DrawableText(text));
+    m_measured[m_nextMeasured] = {&font, text, width};
+    m_nextMeasured = (m_nextMeasured + 1) % m_measured.size();
+    return width;
 }
 
 void QtPrinterDevice::FontChanged()
 {
-    m_font = FontOf(Font());
+    m_font = &FontOf(Font());
 }
 
 double QtPrinterDevice::TextWidth(const QString &text) const
 {
-    return QFontMetricsF(m_font, &m_printer).horizontalAdvance(richtext::DrawableText(text));
+    return Measure(text, *m_font);
 }
 
 double QtPrinterDevice::TextHeight(const QString &) const
@@ -88,22 +110,22 @@ double QtPrinterDevice::TextHeight(const QString &) const
 
 double QtPrinterDevice::TextWidth(const QString &text, const settings::FontStyle &style) const
 {
-    return QFontMetricsF(FontOf(style), &m_printer).horizontalAdvance(richtext::DrawableText(text));
+    return Measure(text, FontOf(style));
 }
 
 double QtPrinterDevice::Ascent(const settings::FontStyle &font) const
 {
-    return QFontMetricsF(FontOf(font), &m_printer).ascent();
+    return FontOf(font).ascent;
 }
 
 double QtPrinterDevice::TextHeight(const QString &, const settings::FontStyle &style) const
 {
-    return QFontMetricsF(FontOf(style), &m_printer).lineSpacing();
+    return FontOf(style).lineSpacing;
 }
 
 double QtPrinterDevice::LineHeight() const
 {
-    return QFontMetricsF(m_font, &m_printer).lineSpacing();
+    return m_font->lineSpacing;
 }
 
 bool QtPrinterDevice::EnsurePainter()
@@ -125,12 +147,12 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
 {
     if (!EnsurePainter())
         return;
-    const QFont font = FontOf(text.font);
+    const StyleFont &font = FontOf(text.font);
     const QString drawable = richtext::DrawableText(text.text);
-    const double width = QFontMetricsF(font, &m_printer).horizontalAdvance(drawable);
+    const double width = Measure(text.text, font);
     // Right to left: x is the distance from the right edge to the right end of the text.
     const double left = text.rightToLeft ? Width() - text.x - width : text.x;
-    m_painter->setFont(font);
+    m_painter->setFont(font.font);
     m_painter->setPen(Qt::black);
     // The view cut the line into runs that each show right in this direction.
     const bool rtl = richtext::DrawsRightToLeft(text.text, text.rightToLeft);

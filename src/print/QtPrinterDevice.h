@@ -4,9 +4,12 @@
 #include "richtext/PrintMetrics.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -53,12 +56,32 @@ protected:
     void FontChanged() override;
 
 private:
+    // A style's font and metrics, built once: a print sets the same few styles run after
+    // run, and building a QFont and its metrics costs more than measuring most runs.
+    struct StyleFont {
+        settings::FontStyle style;
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        double lineSpacing = 0;
+        double ascent = 0;
+    };
     bool EnsurePainter();
-    QFont FontOf(const settings::FontStyle &style) const;
+    const StyleFont &FontOf(const settings::FontStyle &style) const;
+    double Measure(const QString &text, const StyleFont &font) const;
 
     QPrinter &m_printer;
     std::unique_ptr<QPainter> m_painter;
-    QFont m_font;
+    mutable std::vector<std::unique_ptr<StyleFont>> m_fonts;
+    const StyleFont *m_font = nullptr;
+    // The widths of the last texts measured: the engine, the device and the print
+    // position each ask for the width of the same run, one after the other.
+    struct Measured {
+        const StyleFont *font = nullptr;
+        QString text;
+        double width = 0;
+    };
+    mutable std::array<Measured, 8> m_measured;
+    mutable size_t m_nextMeasured = 0;
     bool m_failed = false;
 };
 
