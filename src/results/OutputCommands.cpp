@@ -64,15 +64,6 @@ QString ExportOf(richtext::VoroZuve &view, int form, int arg2, bool markedOnly, 
     return view.ExportText();
 }
 
-QString HtmlOf(const QString &plain)
-{
-    QString html = u"<html><body><div dir=\"rtl\">"_s;
-    const QStringList lines = plain.split(u"\r\n"_s);
-    for (const QString &line : lines)
-        html += u"<p dir=\"rtl\">"_s + line.toHtmlEscaped() + u"</p>"_s;
-    return html + u"</div></body></html>"_s;
-}
-
 } // namespace
 
 void CopyToClipboard(richtext::VoroZuve &view, bool markedOnly)
@@ -86,13 +77,11 @@ void CopyToClipboard(richtext::VoroZuve &view, bool markedOnly)
         const QByteArray rtf = exported.toLatin1();
         mime->setData(u"text/rtf"_s, rtf);
         mime->setData(u"application/rtf"_s, rtf);
-        const QString plain = ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly);
-        mime->setText(plain);
-        mime->setHtml(HtmlOf(plain));
+        mime->setText(ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly));
     } else {
         mime->setText(exported);
-        mime->setHtml(HtmlOf(exported));
     }
+    mime->setHtml(ExportOf(view, richtext::VoroZuve::Html, 1, markedOnly));
     clipboard->setMimeData(mime);
 }
 
