@@ -65,10 +65,13 @@ QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
     return chunks;
 }
 
-LayoutOptions Options(const ExportRequest &r, double width)
+// The text exports read only which characters each paragraph shows; the print text
+// also places the runs of every line.
+LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = false)
 {
     LayoutOptions o;
     o.width = width;
+    o.placeRuns = placeRuns;
     o.extractLines = r.extractLines;
     o.limitExtracts = r.limitExtracts;
     return o;
@@ -271,7 +274,7 @@ QString PrintText(const Document &doc, const ExportRequest &r)
     const PrintMetrics &metrics = r.metrics ? *r.metrics : fallback;
     const PrintMeasure measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), metrics);
     const double width = r.printWidth > 0 ? r.printWidth * metrics.TwipsPerPixel() : 10500.0;
-    DocumentLayout layout(doc, measure, Options(r, width));
+    DocumentLayout layout(doc, measure, Options(r, width, true));
     const double average = measure.AverageLetterWidth();
     auto units = [average](double x) { return average > 0 ? int(std::lround(x / average)) : 0; };
     const QString marker = QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker);

@@ -23,9 +23,10 @@ namespace {
 class Breaker final
 {
 public:
-    Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve, bool rtl)
+    Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve, bool rtl,
+            bool placeRuns)
         : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth()),
-          m_rtl(rtl)
+          m_rtl(rtl), m_placeRuns(placeRuns)
     {
     }
 
@@ -184,7 +185,10 @@ private:
             }
             if (end != last.end) {
                 last.end = end;
-                last.width = m_m.Width(run.text.mid(last.begin, end - last.begin), run.style);
+                // Only positions need the trimmed width, and the last line an extract can
+                // show: whether the continuation sign fits is decided by where it ends.
+                if (m_placeRuns || m_out.lines.size() + 1 >= m_maxLines)
+                    last.width = m_m.Width(run.text.mid(last.begin, end - last.begin), run.style);
             }
             break;
         }
@@ -201,7 +205,8 @@ private:
         m_line.ascent = ascent;
         m_line.descent = descent;
         m_line.end = m_line.pieces.isEmpty() ? m_line.start : m_line.pieces.last().x + m_line.pieces.last().width;
-        OrderLine(m_line);
+        if (m_placeRuns)
+            OrderLine(m_line);
         m_out.lines.append(m_line);
         m_line = LayoutLine();
         m_hasContent = false;
@@ -350,6 +355,7 @@ private:
     const double m_reserve;
     const double m_avg;
     const bool m_rtl;
+    const bool m_placeRuns;
     ParagraphLayout m_out;
     LayoutLine m_line;
     double m_x = 0;
@@ -372,11 +378,11 @@ ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc,
 {
     const int maxLines = MaxLines(paragraph, options);
     const bool rtl = doc.header.rightToLeft;
-    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl).Break();
+    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl, options.placeRuns).Break();
     if (out.truncated) {
         const double sign = measure.Width(ContinuationSign(), 0);
         if (out.lines.last().end + sign > options.width)
-            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl).Break();
+            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl, options.placeRuns).Break();
     }
     double y = 0;
     for (LayoutLine &line : out.lines) {

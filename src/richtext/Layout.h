@@ -63,6 +63,9 @@ struct LayoutOptions final {
     double width = 600;      // the line width, in the measure's unit
     int extractLines = 5;    // 32000: whole extracts
     bool limitExtracts = false;
+    // False for a reader of the lines' pieces alone (the text exports): the runs of each
+    // line in display order, and their positions, are then not worked out.
+    bool placeRuns = true;
 };
 
 // The sign that an extract continues.
