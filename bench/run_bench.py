@@ -130,6 +130,7 @@ def main():
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--display", default="")
     parser.add_argument("--quick", action="store_true", help="fewer runs for the slow rows")
+    parser.add_argument("--access", help="an Access file for the import row (the largest public sample)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -203,8 +204,20 @@ def main():
                      "page down %s, %.2f× the floor (≤ 0.6×)" % (
                          ms(t["ScrollPage/5000"]), t["ScrollPage/5000"] / t["PlainTextOpen/5000"])))
 
-    rows.append(("Access import (`import-mdb`)", "pending", "`mdb-export` of the same tables", "", "", "≤ 1.0×",
-                 "the import command is not on this branch yet"))
+    # The Access import against mdb-export of the same tables to /dev/null.
+    samples = [(args.access, ["--all-tables"], "all tables")] if args.access and os.path.exists(args.access) else []
+    jet4 = os.path.join(build, "testdata", "jet4", "Velmora.mdb")
+    if os.path.exists(jet4):
+        samples.append((jet4, [], "the five tables"))
+    for mdb, extra, what in samples:
+        tables = subprocess.run(["mdb-tables", "-1", mdb], stdout=subprocess.PIPE, text=True, check=True).stdout.split("\n")
+        tables = [t for t in tables if t and (extra or t in ("Name", "Family", "Book", "Card", "NameCard"))]
+        export = "for t in \"$@\"; do mdb-export %s \"$t\" || exit 1; done > /dev/null" % sql_literal(mdb)
+        out = os.path.join(work, "import.sqlite")
+        p = Pair(slow_runs, [cli, "import-mdb", mdb, out] + extra, ["sh", "-c", export, "sh"] + tables, env)
+        name = "the Jet 4 fixture" if mdb == jet4 else os.path.basename(mdb)
+        add("`import-mdb`, %s (%s, %d KiB)" % (name, what, os.path.getsize(mdb) // 1024),
+            p, "`mdb-export` of the same tables", "≤ 1.0×")
 
     launcher = os.path.join(build, "bench", "bench_launch")
     if args.display and os.path.exists(launcher):

@@ -4,7 +4,8 @@
 # Configures the build folder with the benchmarks, builds it, makes the large database
 # once (bench/gen_db.py, into BUILD_DIR/bench/db) and times every row. BENCH_RUNS sets
 # the runs per row (default 11); BENCH_DISPLAY the X display number of the private
-# Xvfb that the launch row uses (default :97).
+# Xvfb that the launch row uses (default :97). The import row reads the largest Access
+# file in ../shared/testdata/mdb when there is one, and the build's Jet 4 fixture.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -30,4 +31,7 @@ if command -v Xvfb >/dev/null && [ -x "$build/bench/bench_launch" ]; then
 else
   display=""
 fi
-python3 "$root/bench/run_bench.py" --build "$build" --db "$db" --runs "${BENCH_RUNS:-11}" ${display:+--display "$display"}
+# The largest public Access sample, when the test data is beside the repository.
+access="$(ls -S "$root"/../shared/testdata/mdb/*.mdb 2>/dev/null | head -1 || true)"
+python3 "$root/bench/run_bench.py" --build "$build" --db "$db" --runs "${BENCH_RUNS:-11}" \
+  ${display:+--display "$display"} ${access:+--access "$access"}

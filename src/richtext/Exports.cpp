@@ -78,14 +78,16 @@ LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = fal
 }
 
 // What the reader sees: a paragraph a line; a tab where the value column starts.
+// The exports lay each paragraph out when they reach it and keep no layout: a long
+// document's layouts would outweigh its text.
 QString PlainText(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    DocumentLayout layout(doc, measure, Options(r, r.width));
+    const LayoutOptions options = Options(r, r.width);
     QStringList lines;
     int lastSource = -1;
-    for (int i = 0; i < layout.Count(); ++i) {
+    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
@@ -93,7 +95,7 @@ QString PlainText(const Document &doc, const ExportRequest &r)
             lines.append(QString());
         if (p.source >= 0)
             lastSource = p.source;
-        const ParagraphLayout &pl = layout.At(i);
+        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         QString text;
         int segment = -1;
         for (const Chunk &chunk : Chunks(p, pl)) {
@@ -109,6 +111,23 @@ QString PlainText(const Document &doc, const ExportRequest &r)
     return lines.join(CrLf);
 }
 
+// Decimal digits without a temporary string: RTF writes one number per character.
+void AppendNumber(QString &out, int n)
+{
+    if (n < 0) {
+        out += u'-';
+        n = -n;
+    }
+    char16_t digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count > 0)
+        out += QChar(digits[--count]);
+}
+
 QString RtfEscape(const QString &text)
 {
     QString out;
@@ -121,12 +140,17 @@ QString RtfEscape(const QString &text)
         } else if (u >= 32 && u < 128) {
             out += c;
         } else {
-            out += u"\\u"_s + QString::number(qint16(u));
+            out += u"\\u";
+            AppendNumber(out, qint16(u));
             const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
-            if (code >= 128)
-                out += u"\\'"_s + QString::number(code, 16).rightJustified(2, u'0');
-            else
+            if (code >= 128) {
+                static constexpr char16_t hex[] = u"0123456789abcdef";
+                out += u"\\'";
+                out += QChar(hex[code >> 4]);
+                out += QChar(hex[code & 15]);
+            } else {
                 out += u'?';
+            }
         }
     }
     return out;
@@ -136,7 +160,7 @@ QString RichText(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    DocumentLayout layout(doc, measure, Options(r, r.width));
+    const LayoutOptions options = Options(r, r.width);
 
     QString fonts;
     for (int k = 0; k < StyleCount; ++k) {
@@ -164,11 +188,11 @@ QString RichText(const Document &doc, const ExportRequest &r)
     const QString direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
     const QString spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
     QString body;
-    for (int i = 0; i < layout.Count(); ++i) {
+    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
-        const ParagraphLayout &pl = layout.At(i);
+        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
@@ -220,7 +244,7 @@ QString Html(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    DocumentLayout layout(doc, measure, Options(r, r.width));
+    const LayoutOptions options = Options(r, r.width);
     const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
     auto span = [&](const Run &run, const QString &text) -> QString {
         const settings::FontStyle &f = styles.fonts[run.style];
@@ -239,7 +263,7 @@ QString Html(const Document &doc, const ExportRequest &r)
     };
     QString body;
     int lastSource = -1;
-    for (int i = 0; i < layout.Count(); ++i) {
+    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
@@ -247,7 +271,7 @@ QString Html(const Document &doc, const ExportRequest &r)
             body += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
         if (p.source >= 0)
             lastSource = p.source;
-        const ParagraphLayout &pl = layout.At(i);
+        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                          [](const Segment &seg) { return seg.column > 0; });
         QString label, value;
@@ -274,18 +298,18 @@ QString PrintText(const Document &doc, const ExportRequest &r)
     const PrintMetrics &metrics = r.metrics ? *r.metrics : fallback;
     const PrintMeasure measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), metrics);
     const double width = r.printWidth > 0 ? r.printWidth * metrics.TwipsPerPixel() : 10500.0;
-    DocumentLayout layout(doc, measure, Options(r, width, true));
+    const LayoutOptions options = Options(r, width, true);
     const double average = measure.AverageLetterWidth();
     auto units = [average](double x) { return average > 0 ? int(std::lround(x / average)) : 0; };
     const QString marker = QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker);
 
     QStringList items;
     items << doc.StyleKey() << u"0"_s;
-    for (int i = 0; i < layout.Count(); ++i) {
+    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
-        const ParagraphLayout &pl = layout.At(i);
+        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         for (const LayoutLine &line : pl.lines) {
             items << marker;
             // In display order from the start edge: the engine places runs one after the
