@@ -39,6 +39,8 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
 
 // A value written into a tab-separated line: backslash, tab, CR and LF escaped.
 QString EscapeField(const QString &value);
+// The same, appended to `out`.
+void AppendEscapedField(QString &out, const QString &value);
 
 // Reads all of standard input as UTF-8.
 QString ReadStandardInput();

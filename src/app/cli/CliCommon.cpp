@@ -15,19 +15,26 @@ using namespace Qt::StringLiterals;
 
 namespace mavrelon::cli {
 
+void AppendEscapedField(QString &out, const QString &value)
+{
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        const char16_t *escape = c == u'\\' ? u"\\\\" : c == u'\t' ? u"\\t" : c == u'\r' ? u"\\r" : c == u'\n' ? u"\\n" : nullptr;
+        if (!escape)
+            continue;
+        out += QStringView(value).sliced(copied, i - copied);
+        out += QStringView(escape);
+        copied = i + 1;
+    }
+    out += QStringView(value).sliced(copied);
+}
+
 QString EscapeField(const QString &value)
 {
     QString out;
     out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case u'\\': out += u"\\\\"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\n': out += u"\\n"; break;
-        default: out += c;
-        }
-    }
+    AppendEscapedField(out, value);
     return out;
 }
 

@@ -23,14 +23,23 @@ int WriteSourcesRows(Context &ctx, data::QuerySession &session, const QStringLis
 {
     if (!formatArgs.isEmpty())
         return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
-    data::Recordset &rs = session.datNameCard.recordset();
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        QStringList fields;
-        for (const QString &name : rs.FieldNames())
-            fields.append(EscapeField(data::GetFieldText(rs, name)));
-        ctx.out << fields.join(u'\t') << '\n';
+    // By column index, into one reused line: thousands of rows of long passages.
+    const data::Recordset &rs = session.datNameCard.recordset();
+    const int columns = int(rs.FieldNames().size());
+    QString line;
+    for (qsizetype row = 0; row < rs.RecordCount(); ++row) {
+        line.clear();
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += u'\t';
+            const QVariant v = rs.Value(row, c);
+            if (!v.isNull())
+                AppendEscapedField(line, v.toString());
+        }
+        line += u'\n';
+        ctx.out << line;
     }
-    rs.MoveFirst();
+    session.datNameCard.recordset().MoveFirst();
     return 0;
 }
 
