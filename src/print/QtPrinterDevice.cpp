@@ -83,13 +83,15 @@ const QtPrinterDevice::StyleFont &QtPrinterDevice::FontOf(const settings::FontSt
 
 double QtPrinterDevice::Measure(const QString &text, const StyleFont &font) const
 {
-    for (const Measured &m : m_measured) {
-        if (m.font == &font && m.text == text)
-            return m.width;
-    }
+    auto &widths = const_cast<StyleFont &>(font).widths;
+    const auto known = widths.constFind(text);
+    if (known != widths.constEnd())
+        return known.value();
     const double width = font.metrics->horizontalAdvance(richtext::DrawableText(text));
-    m_measured[m_nextMeasured] = {&font, text, width};
-    m_nextMeasured = (m_nextMeasured + 1) % m_measured.size();
+    // Bounded: a long print measures more texts than are worth keeping.
+    if (widths.size() >= 100000)
+        widths.clear();
+    widths.insert(text, width);
     return width;
 }
 

@@ -5,9 +5,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -64,6 +64,9 @@ private:
         std::unique_ptr<QFontMetricsF> metrics;
         double lineSpacing = 0;
         double ascent = 0;
+        // Widths by text: the view's layout measures every piece of every line for the
+        // printer before the engine prints the same texts as runs.
+        QHash<QString, double> widths;
     };
     bool EnsurePainter();
     const StyleFont &FontOf(const settings::FontStyle &style) const;
@@ -73,15 +76,6 @@ private:
     std::unique_ptr<QPainter> m_painter;
     mutable std::vector<std::unique_ptr<StyleFont>> m_fonts;
     const StyleFont *m_font = nullptr;
-    // The widths of the last texts measured: the engine, the device and the print
-    // position each ask for the width of the same run, one after the other.
-    struct Measured {
-        const StyleFont *font = nullptr;
-        QString text;
-        double width = 0;
-    };
-    mutable std::array<Measured, 8> m_measured;
-    mutable size_t m_nextMeasured = 0;
     bool m_failed = false;
 };
 
