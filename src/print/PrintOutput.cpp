@@ -9,12 +9,12 @@ namespace mavrelon::print {
 bool PrintMarkup(PrinterDevice &printer, const richtext::PrintMetrics &metrics, const QString &markup,
                  richtext::ExportRequest request, const PrintSetup &setup, bool withTitle)
 {
-    const richtext::Document document = richtext::ParseDocument(markup);
     request.kind = richtext::ExportKind::PrintText;
     request.settingsRoot = setup.SettingsRoot;
     request.metrics = &metrics;
     request.printWidth = ViewPrintWidth(printer, setup.PrintMargin);
-    const QString text = richtext::ExportDocument(document, request);
+    // The parsed document is not kept for the print: only its print text is read.
+    const QString text = richtext::ExportDocument(richtext::ParseDocument(markup), request);
     PrintJob job(printer, setup);
     return job.PrintDocument(text, withTitle);
 }

@@ -42,6 +42,9 @@ QString EscapeField(const QString &value);
 // The same, appended to `out`.
 void AppendEscapedField(QString &out, const QString &value);
 
+// Writes a long text to `out` a slice at a time.
+void WriteLarge(QTextStream &out, const QString &text);
+
 // Reads all of standard input as UTF-8.
 QString ReadStandardInput();
 

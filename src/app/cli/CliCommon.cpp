@@ -38,6 +38,15 @@ QString EscapeField(const QString &value)
     return out;
 }
 
+void WriteLarge(QTextStream &out, const QString &text)
+{
+    // The stream copies what it is given into its buffer before it encodes it; in slices,
+    // a document of many megabytes is not held twice more on its way out.
+    constexpr qsizetype Slice = 1 << 16;
+    for (qsizetype at = 0; at < text.size(); at += Slice)
+        out << QStringView(text).mid(at, Slice);
+}
+
 QString ReadStandardInput()
 {
     QFile in;

@@ -41,7 +41,7 @@ int WriteSourcesMarkup(Context &ctx, data::QuerySession &session, const QStringL
 {
     if (!formatArgs.isEmpty())
         return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
-    ctx.out << ResultsMarkup(session);
+    WriteLarge(ctx.out, ResultsMarkup(session));
     return 0;
 }
 

@@ -46,7 +46,7 @@ int RunRender(Context &ctx, const QStringList &args)
     request.limitExtracts = doc.Numbered();
     if (format == u"pdf")
         return PrintMarkupDocument(ctx, markup, request, nullptr, options.output);
-    ctx.out << richtext::ExportDocument(doc, request);
+    WriteLarge(ctx.out, richtext::ExportDocument(doc, request));
     return 0;
 }
 

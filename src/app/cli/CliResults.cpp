@@ -31,7 +31,12 @@ int WriteExport(Context &ctx, data::QuerySession &session, const QStringList &fo
     request.settingsRoot = settings::UserRoot();
     request.limitExtracts = true;
     richtext::InstallFontSubstitutions();
-    ctx.out << richtext::ExportDocument(richtext::ParseDocument(ResultsMarkup(session)), request);
+    QString text;
+    {
+        const richtext::Document document = richtext::ParseDocument(ResultsMarkup(session));
+        text = richtext::ExportDocument(document, request);
+    }
+    WriteLarge(ctx.out, text);
     return 0;
 }
 
