@@ -139,6 +139,8 @@ def main():
     work = tempfile.mkdtemp(prefix="mavrelon-bench-")
     env = dict(os.environ)
     env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    env["XDG_RUNTIME_DIR"] = os.path.join(work, "runtime")
+    os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
     env.pop("DISPLAY", None)
     env["QT_QPA_PLATFORM"] = "offscreen"
     env["MAVRELON_BENCH_DB"] = db

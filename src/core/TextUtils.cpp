@@ -62,8 +62,25 @@ constexpr std::array<quint8, 256> CodeClasses = [] {
     return classes;
 }();
 
+// The classes of the first characters of Unicode (ASCII to the Hebrew block) by
+// character, so that the scan of a passage looks each one up once.
+const std::array<quint8, 0x600> &LowClasses()
+{
+    static const std::array<quint8, 0x600> classes = [] {
+        std::array<quint8, 0x600> table{};
+        for (int u = 0; u < 0x600; ++u) {
+            const int code = cp1255::CodeOf(QChar(char16_t(u)));
+            table[u] = code < 0 ? quint8(Other) : CodeClasses[code];
+        }
+        return table;
+    }();
+    return classes;
+}
+
 inline quint8 ClassOf(QChar c)
 {
+    if (c.unicode() < 0x600)
+        return LowClasses()[c.unicode()];
     const int code = FastCodeOf(c);
     return code < 0 ? quint8(Other) : CodeClasses[code];
 }
@@ -261,6 +278,12 @@ QString MarkNames(const QString &text, const QStringList &selectedNames, bool he
 {
     QString result;
     result.reserve(text.size() + text.size() / 4);
+    AppendMarkedNames(result, text, selectedNames, hebrewDisplay);
+    return result;
+}
+
+void AppendMarkedNames(QString &result, const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+{
     // Lengths of the chosen names, to pass over most words without comparing them.
     quint64 lengths = 0;
     bool longName = false;
@@ -333,7 +356,6 @@ QString MarkNames(const QString &text, const QStringList &selectedNames, bool he
         copied = position;
     }
     result += all.sliced(copied);
-    return result;
 }
 
 QString MarkNames(const QString &text)

@@ -39,6 +39,8 @@ QString ToMultimodeCodes(const QString &s);
 // Marks each whole word equal to one of `selectedNames` and puts pointed words in the
 // pointed-text font; `hebrewDisplay` as the application state holds it.
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
+// The same, appended to `out`.
+void AppendMarkedNames(QString &out, const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);
 

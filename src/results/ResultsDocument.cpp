@@ -61,25 +61,61 @@ QString FieldLine(const QString &label, const QString &value, bool fromStart, QC
         + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s) + value + end;
 }
 
+namespace {
+
+// FieldLine's label part, appended: the value follows it in the caller's document.
+void AppendFieldLabel(QString &doc, const QString &label, bool fromStart)
+{
+    static const QString c3n3 = richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s);
+    static const QString j0 = richtext::Code(u"J0"_s);
+    static const QString j8n0c0 = richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s);
+    doc += c3n3;
+    if (fromStart)
+        doc += j0;
+    doc += label;
+    doc += j8n0c0;
+}
+
+} // namespace
+
+// One string, appended to in place and reserved once: five thousand sources make a
+// document of several megabytes, and every intermediate string would be a copy of it.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay)
 {
     ResultsDocument result;
-    QString doc = richtext::Header(2);
+    qsizetype size = 0;
+    for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
+        size += data::GetFieldText(sources, u"Text"_s).size() + data::GetFieldText(sources, u"Name"_s).size() + 80;
+    QString doc;
+    doc.reserve(size + size / 8);
+    doc += richtext::Header(2);
+    const QString numberStart = richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s);
+    const QString sefer = SeferString();
+    const QString tsiun = TsiunString();
+    const QString tamlil = TamlilString();
     qint32 counter = 0;
     sources.MoveFirst();
     while (!sources.Eof()) {
         ++counter;
-        doc += richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
-            + richtext::SourceNumber(counter) + u".%"_s;
-        doc += FieldLine(SeferString(), CleanDocumentText(data::GetFieldText(sources, u"Name"_s)), false);
+        doc += numberStart;
+        doc += richtext::SourceNumber(counter);
+        doc += u".%";
+        AppendFieldLabel(doc, sefer, false);
+        doc += CleanDocumentText(data::GetFieldText(sources, u"Name"_s));
+        doc += u'%';
         // Only the empty string leaves the place line out: a citation without any value
         // still gets its line, with nothing after the label.
         const QVariant place = sources.Field(u"Point_To_Place"_s);
-        if (place.isNull() || !place.toString().isEmpty())
-            doc += FieldLine(TsiunString(), CleanDocumentText(place.toString()), true);
-        const QString text = CleanDocumentText(data::GetFieldText(sources, u"Text"_s));
-        doc += FieldLine(TamlilString(), core::MarkNames(text, selectedNames, hebrewDisplay), true);
+        if (place.isNull() || !place.toString().isEmpty()) {
+            AppendFieldLabel(doc, tsiun, true);
+            doc += CleanDocumentText(place.toString());
+            doc += u'%';
+        }
+        AppendFieldLabel(doc, tamlil, true);
+        core::AppendMarkedNames(doc, CleanDocumentText(data::GetFieldText(sources, u"Text"_s)), selectedNames,
+                                hebrewDisplay);
+        doc += u'%';
         sources.MoveNext();
     }
     result.document = doc;
