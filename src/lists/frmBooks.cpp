@@ -127,7 +127,7 @@ void frmBooks::Form_Load()
 
     m_datBook.SetDatabaseName(core::State().ProgramFolder + QString::fromUtf16(core::DatabaseFileName));
     m_datBook.SetRecordSource(data::BooksListQuery());
-    m_datBook.Refresh();
+    m_databaseRead = m_datBook.Refresh();
 
     const qint32 lcid = core::State().SystemLCID;
     data::Recordset &books = m_datBook.recordset();

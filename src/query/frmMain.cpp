@@ -44,6 +44,12 @@ int Half(int twips)
     return int(std::nearbyint(twips / 2.0));
 }
 
+// The red option of a group of three (0, 1, or else 2), as the filters read it.
+int ChosenIndex(const ui::OptionGroup &group)
+{
+    return group.IsRed(0) ? 0 : group.IsRed(1) ? 1 : 2;
+}
+
 } // namespace
 
 QString FamilyCaptionPrefix()
@@ -362,6 +368,10 @@ void frmMain::cmdSearch_Click()
 
     ReadNameType();
     const data::QuerySession::LookupResult found = m_session.Lookup(m_session.NameType, text);
+    if (found.failed) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     if (!found.found) {
         ui::ShowMessage(this, ui::Text(u"לא נמצא"_s, u"Not found!"_s));
         return;
@@ -419,8 +429,8 @@ void frmMain::optAshkenazim_Click(int index)
 void frmMain::ReadFilters()
 {
     core::AppState &state = core::State();
-    state.BookKindFilter = BookKindFilterFor(m_optSfarim->IsRed(0) ? 0 : m_optSfarim->IsRed(1) ? 1 : 2);
-    state.CommunityFilter = CommunityFilterFor(m_optAshkenazim->IsRed(0) ? 0 : m_optAshkenazim->IsRed(1) ? 1 : 2);
+    state.BookKindFilter = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    state.CommunityFilter = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
 }
 
 void frmMain::cmdSelectAll_Click()
@@ -437,6 +447,23 @@ void frmMain::cmdSelectAll_Click()
 
 void frmMain::cmdBooks_Click()
 {
+    core::AppState &state = core::State();
+    const QStringList names = m_lbNames->SelectedTexts();
+    if (names.isEmpty())
+        return;
+    // The query runs before anything changes: when the database cannot be read, the open
+    // results window, its rows and the state its print heading reads stay as they were.
+    const QString bookKind = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    const QString community = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
+    bool ran = false;
+    {
+        const ui::Hourglass hourglass;
+        ran = m_session.RunSources(names, bookKind, community);
+    }
+    if (!ran) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     // Every request starts a fresh results window.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -445,15 +472,9 @@ void frmMain::cmdBooks_Click()
             break;
         }
     }
-    ReadFilters();
-    core::AppState &state = core::State();
-    state.SelectedNames = m_lbNames->SelectedTexts();
-    if (state.SelectedNames.isEmpty())
-        return;
-    {
-        const ui::Hourglass hourglass;
-        m_session.RunSources(state.SelectedNames, state.BookKindFilter, state.CommunityFilter);
-    }
+    state.BookKindFilter = bookKind;
+    state.CommunityFilter = community;
+    state.SelectedNames = names;
     if (m_session.datNameCard.recordset().RecordCount() == 0) {
         ui::ShowMessage(this, ui::Text(u"לא נמצאו מקורות"_s, u"Sources not found!"_s));
         return;

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace mavrelon::ui {
 namespace {
 
@@ -27,6 +29,11 @@ void ShowMessage(QWidget *parent, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), text, QMessageBox::Ok, parent);
     box.setLayoutDirection(core::State().HebrewInterface ? Qt::RightToLeft : Qt::LeftToRight);
     box.exec();
+}
+
+QString DatabaseUnreadableText()
+{
+    return Text(u"לא ניתן לקרוא את קובץ הנתונים Velmora.mdb."_s, u"The database file Velmora.mdb could not be read."_s);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)

@@ -13,6 +13,10 @@ namespace mavrelon::ui {
 // Modal; returns when the user has pressed OK.
 void ShowMessage(QWidget *parent, const QString &text);
 
+// The message of a query that could not run because the database file could not be read
+// (removed, replaced or damaged after start-up): never the message of an empty result.
+QString DatabaseUnreadableText();
+
 // Replaces the box, so that tests see the messages without a modal loop. Returns the
 // handler that was set before (empty for the real box).
 using MessageHandler = std::function<void(QWidget *parent, const QString &text)>;
