@@ -348,6 +348,65 @@ private slots:
         QVERIFY(!results.isVisible());
     }
 
+    void unreadableDatabase_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("file removed") << u"removed"_s;
+        QTest::newRow("replaced by text") << u"text"_s;
+        QTest::newRow("pages overwritten") << u"pages"_s;
+    }
+    // The database stops answering under a running window: each query says so and the
+    // window stays as it was; "not found" is kept for a query that ran.
+    void unreadableDatabase()
+    {
+        QFETCH(QString, fault);
+        const QString path = m_dir.filePath(u"Velmora.mdb"_s);
+        lookUp(u"אברהם"_s);
+        clickItem(1);
+        QTest::mouseClick(w().cmdBooks(), Qt::LeftButton);
+        QCOMPARE(m_resultsOpened, 1);
+        const QStringList names = w().lbNames()->Items();
+        const QString family = w().pnlFamily()->text();
+        const QList<qlonglong> cards = {w().Session().datNameCard.recordset().Value(0, 0).toLongLong()};
+
+        QFile file(path);
+        if (fault == u"removed") {
+            QVERIFY(file.remove());
+        } else if (fault == u"text") {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("Velmora\r\n");
+            file.close();
+        } else {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.seek(100));   // past the header, so that it still looks like SQLite
+            file.write(QByteArray(size - 100, '\xA5'));
+            file.close();
+        }
+        QTest::keyClick(w().txtName(), Qt::Key_Return);
+        QCOMPARE(m_messages->messages, QStringList{ui::DatabaseUnreadableText()});
+        QCOMPARE(m_messages->messages.first(), u"לא ניתן לקרוא את קובץ הנתונים Velmora.mdb."_s);
+        QCOMPARE(w().lbNames()->Items(), names);
+        QCOMPARE(w().pnlFamily()->text(), family);
+        QCOMPARE(w().lbNames()->SelectedTexts(), QStringList{names.at(1)});
+
+        QTest::mouseClick(w().cmdBooks(), Qt::LeftButton);
+        QCOMPARE(m_messages->messages.size(), 2);
+        QCOMPARE(m_messages->messages.last(), ui::DatabaseUnreadableText());
+        QCOMPARE(m_resultsOpened, 1);
+        QCOMPARE(core::State().SelectedNames, QStringList{names.at(1)});
+        QCOMPARE(w().Session().datNameCard.recordset().Value(0, 0).toLongLong(), cards.first());
+        QVERIFY(w().cmdBooks()->isEnabled());
+
+        // Mended, the same window finds again, and a missing name is only not found.
+        QVERIFY(query::testing::MakeQueryDatabase(path));
+        lookUp(u"משה"_s);
+        QCOMPARE(m_messages->messages.last(), u"לא נמצא"_s);
+        lookUp(u"אברם"_s);
+        QCOMPARE(m_messages->messages.size(), 3);
+        QCOMPARE(w().lbNames()->ListCount(), 3);
+    }
+
     void resizeFollowsTheEdges_data()
     {
         QTest::addColumn<QSize>("client");   // pixels
