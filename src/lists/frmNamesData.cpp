@@ -104,6 +104,7 @@ frmNamesData::frmNamesData(const QString &nameType, QWidget *parent)
     connect(m_cmdClose, &QPushButton::clicked, this, &frmNamesData::cmdClose_Click);
 
     Form_Load();
+    ui::FitCaptions(this);
     m_txtSearchString->setFocus(Qt::OtherFocusReason);
 }
 

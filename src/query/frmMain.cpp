@@ -98,6 +98,7 @@ frmMain::frmMain(QWidget *parent)
     }
     Form_Load();
     Form_Resize();
+    ui::FitCaptions(this);
 }
 
 frmMain::~frmMain() = default;
@@ -146,6 +147,7 @@ void frmMain::CreateControls()
 
     m_cmdSearch = new ui::PressButton(u"קבלת הערך"_s, ui::Picture::Search, m_frameSheilta);
     m_cmdSearch->setObjectName(u"cmdSearch"_s);
+    ui::SetSystemForeColor(m_cmdSearch);   // not the query frame's blue
     ui::PlaceTwips(m_cmdSearch, 120, 360, 1395, 1305);
 
     m_SSPanel4 = ui::CaptionPanel(m_frameSheilta, u"SSPanel4"_s, u"שם"_s, QFrame::Raised);

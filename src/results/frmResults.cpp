@@ -57,6 +57,7 @@ frmResults::frmResults(data::QuerySession &session, const ResultsPlacement &plac
     resize(ui::TwipsToPixels(QSize(7665, 5655)));
     CreateControls();
     Form_Load(placement);
+    ui::FitCaptions(this);
 }
 
 frmResults::~frmResults() = default;

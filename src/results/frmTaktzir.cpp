@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "data/DataSource.h"
 #include "richtext/VoroZuve.h"
+#include "ui/Fonts.h"
 #include "ui/Language.h"
 #include "ui/Panels.h"
 #include "ui/PressButton.h"
@@ -28,6 +29,7 @@ frmTaktzir::frmTaktzir(data::Recordset &sources, QWidget *parent)
     resize(ui::TwipsToPixels(QSize(7815, 5805)));
     CreateControls();
     Form_Load();
+    ui::FitCaptions(this);
 }
 
 frmTaktzir::~frmTaktzir() = default;
