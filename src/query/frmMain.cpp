@@ -99,6 +99,8 @@ frmMain::frmMain(QWidget *parent)
     Form_Load();
     Form_Resize();
     ui::FitCaptions(this);
+    // Typing goes straight into the name box.
+    m_txtName->setFocus(Qt::OtherFocusReason);
 }
 
 frmMain::~frmMain() = default;

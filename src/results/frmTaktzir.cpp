@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 #include "ui/Panels.h"
 #include "ui/PressButton.h"
+#include "ui/Shortcuts.h"
 #include "ui/Twips.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,7 @@ void frmTaktzir::CreateControls()
     connect(m_cmdFileSave, &QToolButton::clicked, this, &frmTaktzir::cmdFileSave_Click);
     connect(m_cmdPrint, &QToolButton::clicked, this, &frmTaktzir::cmdPrint_Click);
     connect(m_view, &richtext::VoroZuve::KeyPressed, this, &frmTaktzir::VoroZuve1_KeyPressed);
+    ui::AddOutputShortcuts(this, m_cmdCopy, m_cmdFileSave, m_cmdPrint);
     PlaceControls();
 }
 

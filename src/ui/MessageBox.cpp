@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QStringList>
 
@@ -32,7 +33,14 @@ void ShowMessage(QWidget *parent, const QString &text)
         Handler()(parent, text);
         return;
     }
+    // The keyboard goes back where it was when the box closes, whichever window the
+    // window manager activates then.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     MakeMessageBox(parent, text)->exec();
+    if (focus && focus->isVisible()) {
+        focus->window()->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text)

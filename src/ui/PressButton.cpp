@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -128,6 +129,17 @@ void PressButton::paintEvent(QPaintEvent *)
     if (!picture.isNull())
         painter.drawPixmap(pictureRect, picture);
     painter.drawItemText(textRect, flags | Qt::AlignAbsolute, option.palette, enabled, text(), QPalette::ButtonText);
+}
+
+void PressButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 int PressButton::CaptionRoom() const

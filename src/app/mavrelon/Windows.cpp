@@ -22,6 +22,7 @@ void WireWindows(query::frmMain &main)
                                                 {window.frameGeometry(), window.lbNamesLeftTwips()}, &window);
         WireResultsWindow(*results, window);
         results->show();
+        results->activateWindow();
     });
     // The two lists are modal over the query window.
     main.SetBooksListHook([](query::frmMain &window) {
