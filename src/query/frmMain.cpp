@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -90,13 +91,13 @@ frmMain::frmMain(QWidget *parent)
     CreateControls();
 
     resize(ui::TwipsToPixels(QSize(ClientWidthTwips, ClientHeightTwips)));
-    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), size());
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
     Form_Load();
+    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     Form_Resize();
     ui::FitCaptions(this);
     // Typing goes straight into the name box.
@@ -105,11 +106,18 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain() = default;
 
-QSize frmMain::MinimumClientTwips()
+QSize frmMain::MinimumClientTwips() const
 {
-    // Height: the list's top, the lower buttons and the 160 twips between them. Width:
-    // the two right-hand buttons side by side inside the right margin.
-    return QSize(120 + 1335 + 1335, 2880 + 615 + 160);
+    // Three rows in the list's font, and its frame; measured on a row, as the list draws it.
+    auto *probe = new QListWidgetItem(u"א"_s);
+    m_lbNames->insertItem(0, probe);
+    const int rows = 3 * m_lbNames->sizeHintForRow(0) + 2 * m_lbNames->frameWidth();
+    delete probe;
+    // Height: the list's top, those rows, the lower buttons and the 160 twips between
+    // them. Width: the query frame, which stays centred.
+    return QSize(std::max(m_frameSheiltaPlace.width, 120 + 1335 + 1335),
+                 std::max(m_frameSheiltaPlace.height, m_lbNamesPlace.top + ui::PixelsToTwips(rows)
+                                                          + m_cmdSelectAllPlace.height + 160));
 }
 
 void frmMain::CreateControls()

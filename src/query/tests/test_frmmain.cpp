@@ -413,7 +413,7 @@ private slots:
         QTest::newRow("design size") << QSize(609, 431);
         QTest::newRow("taller") << QSize(609, 600);
         QTest::newRow("wider") << QSize(900, 431);
-        QTest::newRow("smaller") << QSize(400, 300);
+        QTest::newRow("smaller") << QSize(470, 330);
     }
     void resizeFollowsTheEdges()
     {
@@ -435,11 +435,20 @@ private slots:
         QCOMPARE(w().lbNamesLeftTwips(), wt - 2415 - 105);
     }
 
-    void theListNeverGetsANegativeHeight()
+    // The smallest window keeps the whole query frame and three rows of the names list.
+    void theSmallestWindow()
     {
+        lookUp(u"אברהם"_s);
+        QCOMPARE(w().lbNames()->ListCount(), 3);
         w().resize(100, 50);
-        QVERIFY(w().height() >= ui::TwipsToPixels(2880 + 615 + 160));
-        QVERIFY(w().lbNames()->height() >= 0);
+        QVERIFY(w().rect().contains(w().frameSheilta()->geometry()));
+        QVERIFY(w().lbNames()->geometry().bottom() < w().cmdSelectAll()->geometry().top());
+        const QRect viewport = w().lbNames()->viewport()->rect();
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(viewport.contains(w().lbNames()->visualItemRect(w().lbNames()->item(row))), qPrintable(QString::number(row)));
+        // Wider than that the list keeps to the right edge, the frame to the centre.
+        w().resize(w().minimumWidth() + 100, w().minimumHeight());
+        QVERIFY(w().rect().contains(w().frameSheilta()->geometry()));
     }
 
     void closingClosesEveryOtherWindow()
