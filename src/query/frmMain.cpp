@@ -391,6 +391,7 @@ void frmMain::cmdSearch_Click()
     for (const QString &name : found.names)
         m_lbNames->AddItem(name);
     m_pnlFamily->setText(FamilyCaption(found.hasFamilyRow, found.description, core::State().HebrewDisplay));
+    ui::FitCaptionFont(m_pnlFamily, ui::CaptionFont().pointSizeF());
     m_cmdSelectAll->setEnabled(true);
     m_lbNames->SetFocus();
 }

@@ -90,8 +90,13 @@ static QString CaptionText(const QWidget *control)
     return {};
 }
 
-void FitCaptionFont(QWidget *control)
+void FitCaptionFont(QWidget *control, qreal fromPoints)
 {
+    if (fromPoints > 0 && control->font().pointSizeF() != fromPoints) {
+        QFont font = control->font();
+        font.setPointSizeF(fromPoints);
+        control->setFont(font);
+    }
     const QString text = CaptionText(control);
     if (text.isEmpty() || text.contains(u'\n'))
         return;

@@ -30,7 +30,8 @@ int CaptionRoom(const QWidget *control);
 // The control design sizes were drawn for another platform's font metrics: when the
 // caption does not fit its room (with the clearance on either side), its font is reduced
 // in half points, for this control only, never below 8 points.
-void FitCaptionFont(QWidget *control);
+// With `fromPoints`, the font starts again from that size (a caption that changes).
+void FitCaptionFont(QWidget *control, qreal fromPoints = 0);
 // FitCaptionFont for every label, option, check box and push button of a window that has
 // its places; press buttons lay themselves out.
 void FitCaptions(QWidget *window);

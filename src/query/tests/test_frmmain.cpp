@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(m_messages->messages, QStringList{u"Not found!"_s});
     }
 
+    // A family title longer than its panel is drawn smaller, not cut; the next one starts
+    // again from the full size.
+    void longFamilyTitleFits()
+    {
+        lookUp(u"ישעיהו"_s);
+        QLabel *panel = w().pnlFamily();
+        QCOMPARE(panel->text(), u"קבוצה: ישעיהו בן אמוץ הנביא"_s);
+        QVERIFY(panel->font().pointSizeF() < 12);
+        QVERIFY(panel->font().pointSizeF() >= 8);
+        QVERIFY(QFontMetrics(panel->font()).horizontalAdvance(panel->text()) + 4 <= panel->contentsRect().width());
+        lookUp(u"אברהם"_s);
+        QCOMPARE(panel->font().pointSizeF(), 12.0);
+    }
+
     void womansNameIsFoundAsAWomansName()
     {
         clickOption(w().optMale(), 1);
