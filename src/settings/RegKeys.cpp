@@ -119,7 +119,9 @@ QString RawEntryText(const QString &root, const QString &group, const QString &e
     QString value;
     bool found = false;
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QChar(0xFEFF)))    // a byte-order mark left by an editor
+            line = line.mid(1).trimmed();
         if (line.startsWith(u'[')) {
             inGroup = line.endsWith(u']') && line.mid(1, line.size() - 2).trimmed() == group;
             continue;

@@ -205,6 +205,7 @@ private slots:
         QTest::newRow("trailing comma") << QByteArray("C1=0, 0,") << u"0, 0,"_s;
         QTest::newRow("escaped quote") << QByteArray("C1=a\\\", b") << u"a\", b"_s;
         QTest::newRow("single word") << QByteArray("C1=Arial") << u"Arial"_s;
+        QTest::newRow("Windows line end") << QByteArray("C1=0, 128, 0\r") << u"0, 128, 0"_s;
         QTest::newRow("empty") << QByteArray("C1=") << QString();
         QTest::newRow("over-long list gives the default")
             << (QByteArray("C1=") + QByteArray("0, ").repeated(400) + "0") << Default;
@@ -229,6 +230,16 @@ private slots:
         QCOMPARE(RegKeys::GetValue(m_root, Key, u"C2"_s, Default), u"192, 192, 192"_s);
         QVERIFY(RegKeys::SetStringValue(m_root, Key, u"C3"_s, u"1, 2, 3"_s));
         QCOMPARE(RegKeys::GetValue(m_root, Key, u"C3"_s, Default), u"1, 2, 3"_s);
+    }
+
+    void handEditedAfterAByteOrderMark()
+    {
+        QDir().mkpath(m_dir.filePath(u"store"_s));
+        QFile file(m_root);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[Software.Tamrisk.Velmora.VoroZuve.Results.ForeColors]\r\nC1=0, 0, 255\r\n");
+        file.close();
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C1"_s, Default), u"0, 0, 255"_s);
     }
 
     void failedWriteReturnsFalse()

@@ -186,7 +186,8 @@ private slots:
         results::frmResults *results = OpenResults();
         QVERIFY(results);
         QVERIFY(QTest::qWaitForWindowActive(results));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(results->VoroZuve1()));
+        // A window manager activates the window a moment later than Qt reports it.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(results->VoroZuve1()));
         Key(results, Qt::Key_Down);
         QCOMPARE(results->VoroZuve1()->SelectedSource(), 0);
         Key(results, Qt::Key_Down);
@@ -252,12 +253,12 @@ private slots:
 
         QApplication::clipboard()->clear();
         QTest::mouseClick(window->findChild<ui::PressButton *>(u"cmdCopy"_s), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::clipboard()->text().isEmpty());
         const QString copied = QApplication::clipboard()->text();
-        QVERIFY(!copied.isEmpty());
         view->setFocus();
         QApplication::clipboard()->clear();
         Key(window, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), copied);
+        QTRY_COMPARE(QApplication::clipboard()->text(), copied);   // a real clipboard answers later
 
         int asked = 0;
         const auto previousSave = results::SetSaveFileNameProvider([&](QWidget *) {
