@@ -122,7 +122,8 @@ app=$!
 pids+=($app)
 main=$(window 'מערכת Velmora-שאילתא') || fail "the query window did not open"
 [[ -n "$main" ]] || fail "the query window did not open"
-xdotool windowmove --sync "$main" 10 60
+# --sync waits for the move, which never comes when the window is there already.
+timeout 10 xdotool windowmove --sync "$main" 10 60 || true
 xdotool windowactivate --sync "$main"
 
 # The name box, the name, Enter; then the select-all and sources buttons. The program
@@ -134,7 +135,7 @@ click "$main" 555 386   # בחירה
 click "$main" 466 386   # מקורות
 results=$(window 'מקורות') || fail "the results window did not open"
 [[ -n "$results" ]] || fail "the results window did not open"
-xdotool windowmove --sync "$results" 630 60
+timeout 10 xdotool windowmove --sync "$results" 630 60 || true
 rw=$(width_of "$results")
 
 click "$results" $((rw - 20)) 138   # the number of source 1: marks it
