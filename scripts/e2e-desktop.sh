@@ -139,7 +139,10 @@ timeout 10 xdotool windowmove --sync "$results" 630 60 || true
 rw=$(width_of "$results")
 
 click "$results" $((rw - 20)) 138   # the number of source 1: marks it
-click "$results" 99 -2              # הוסף שורה: one more line in every extract
+# Extracts of one line (הפחת שורה, from five), then one line longer (הוסף שורה): two
+# lines cut some of the sample's passages, so the saved text shows the length.
+for n in 1 2 3 4; do click "$results" 167 -2; done
+click "$results" 99 -2
 shot 1-query-and-results
 # The README's picture: the two windows side by side, at three quarters of their size.
 bottom() {
@@ -181,9 +184,9 @@ shot 4-after-saving
 
 # The same query through the companion: its text export, with the line end the save
 # adds, in Windows-1255. The view lays text out in the window's width less its scroll
-# bar and margins; the sample's short passages read the same over a range of widths.
+# bar (14 pixels in the Fusion style) and its margins (12 pixels a side).
 query=(sources --type M --name אברהם --name אברם --name אברמל --name אברמקה --name אברמצי
-       --format text --lines 6 --width $((rw - 38)))
+       --format text --lines 2 --width $((rw - 38)))
 compare() {
   local saved=$1
   shift
