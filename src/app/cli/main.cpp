@@ -61,6 +61,7 @@ constexpr Command Commands[] = {
      u"          [--typed-name T] [--family-type M|F] [--family-description D] [--list-name N ...]\n"
      u"          [--selected-name N ...] [--kind R|S] [--community A|S] [--marked-only]\n"
      u"          [--pdf FILE | --printer] FILE"},
+    {u"import-mdb", cli::RunImportMdb, Never, u"import-mdb IN OUT [--progress] [--all-tables] [--jet3-charset NAME]"},
 };
 
 const Command *FindCommand(const QString &name)
