@@ -21,7 +21,8 @@ void PrintUsage(QTextStream &err)
 {
     err << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
            "commands:\n"
-           "  lookup --type M|F NAME\n"
+           "  lookup --type M|F [--suggest] NAME\n"
+           "  complete --type M|F PREFIX\n"
            "  sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S]\n"
            "          [--format rows|markup|text|rtf|print|pdf] [--lines N] [--marked 1,3,...] [--width PIXELS]\n"
            "          [--print-width PIXELS] [--output FILE | --printer]\n"
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
     int rc = 2;
     if (command == u"lookup")
         rc = cli::RunLookup(ctx, rest);
+    else if (command == u"complete")
+        rc = cli::RunComplete(ctx, rest);
     else if (command == u"sources")
         rc = cli::RunSources(ctx, rest);
     else if (command == u"names")

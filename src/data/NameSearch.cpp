@@ -1,0 +1,374 @@
+#include "NameSearch.h"
+
+#include "data/QuerySession.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <bit>
+
+using namespace Qt::StringLiterals;
+
+namespace mavrelon::data {
+namespace {
+
+using Kind = SpellingRuleKind;
+
+// Spellings of one name differ in the letters that stand for vowels (yod and vav, in
+// Yiddish and Sephardi spellings also alef and ayin), in doubling yod and vav, and in
+// ending with alef or he.
+const std::vector<SpellingRule> Rules = {
+    {Kind::Fold, u'ך', u'כ', 0},
+    {Kind::Fold, u'ם', u'מ', 0},
+    {Kind::Fold, u'ן', u'נ', 0},
+    {Kind::Fold, u'ף', u'פ', 0},
+    {Kind::Fold, u'ץ', u'צ', 0},
+    {Kind::Single, u'י', 0, 0},
+    {Kind::Single, u'ו', 0, 0},
+    {Kind::AddOrRemove, u'י', 0, 2},
+    {Kind::AddOrRemove, u'ו', 0, 2},
+    {Kind::AddOrRemove, u'א', 0, 3},
+    {Kind::AddOrRemove, u'ע', 0, 3},
+    {Kind::Swap, u'א', u'ע', 2},
+    {Kind::SwapAtEnd, u'א', u'ה', 2},
+};
+
+constexpr char16_t HebrewFirst = u'א';   // U+05D0
+constexpr char16_t HebrewLast = u'ת';    // U+05EA
+
+// The costs of the rules, looked up per character on every cell of the distance.
+struct CostTable {
+    int indel[HebrewLast - HebrewFirst + 1];
+    QList<std::pair<char16_t, char16_t>> swaps;       // with swapCost
+    QList<std::pair<char16_t, char16_t>> endSwaps;
+    int swapCost[8] = {};
+    int endSwapCost[8] = {};
+    QHash<char16_t, char16_t> fold;
+    QSet<char16_t> single;
+    int cheapest = OrdinaryEditCost;
+    quint32 cheapBits = 0;    // letters that some rule makes cheaper than an ordinary edit
+
+    CostTable()
+    {
+        std::fill(std::begin(indel), std::end(indel), OrdinaryEditCost);
+        for (const SpellingRule &r : Rules) {
+            switch (r.kind) {
+            case Kind::Fold: fold.insert(r.letter, r.other); break;
+            case Kind::Single: single.insert(r.letter); break;
+            case Kind::AddOrRemove: indel[r.letter - HebrewFirst] = r.cost; break;
+            case Kind::Swap:
+                swapCost[swaps.size()] = r.cost;
+                swaps.append({r.letter, r.other});
+                break;
+            case Kind::SwapAtEnd:
+                endSwapCost[endSwaps.size()] = r.cost;
+                endSwaps.append({r.letter, r.other});
+                break;
+            }
+            if (r.kind != Kind::Fold && r.kind != Kind::Single) {
+                cheapest = std::min(cheapest, r.cost);
+                cheapBits |= 1u << (r.letter - HebrewFirst);
+                if (r.other)
+                    cheapBits |= 1u << (r.other - HebrewFirst);
+            }
+        }
+    }
+
+    int Indel(char16_t c) const
+    {
+        return c >= HebrewFirst && c <= HebrewLast ? indel[c - HebrewFirst] : OrdinaryEditCost;
+    }
+    static int PairCost(const QList<std::pair<char16_t, char16_t>> &pairs, const int *costs, char16_t a, char16_t b)
+    {
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const auto &[x, y] = pairs.at(i);
+            if ((a == x && b == y) || (a == y && b == x))
+                return costs[i];
+        }
+        return OrdinaryEditCost;
+    }
+    int Substitute(char16_t a, char16_t b, bool atEnd) const
+    {
+        if (a == b)
+            return 0;
+        int cost = PairCost(swaps, swapCost, a, b);
+        if (atEnd)
+            cost = std::min(cost, PairCost(endSwaps, endSwapCost, a, b));
+        return cost;
+    }
+};
+
+const CostTable &Costs()
+{
+    static const CostTable table;
+    return table;
+}
+
+// One bit per Hebrew letter (the 27 code points alef to tav); anything else shares the
+// five bits above them. Used only as a lower bound, so a shared bit is safe.
+quint32 LetterMask(QStringView form)
+{
+    quint32 mask = 0;
+    for (const QChar c : form) {
+        const char16_t u = c.unicode();
+        mask |= u >= HebrewFirst && u <= HebrewLast ? 1u << (u - HebrewFirst) : 1u << (27 + u % 5);
+    }
+    return mask;
+}
+
+// A cost that no sequence of edits between forms with these letter sets can go below:
+// every letter that one form has and the other lacks needs its own edit, and one edit
+// serves at most one such letter of each form.
+int LetterBound(quint32 a, quint32 b)
+{
+    const CostTable &costs = Costs();
+    auto side = [&costs](quint32 missing) {
+        return costs.cheapest * std::popcount(missing & costs.cheapBits)
+               + OrdinaryEditCost * std::popcount(missing & ~costs.cheapBits);
+    };
+    return std::max(side(a & ~b), side(b & ~a));
+}
+
+Query SpellingsQuery(const QString &nameType)
+{
+    return {u"SELECT Name, Family_Num, rowid AS Row FROM Name WHERE Type = ? ORDER BY Name_E, rowid"_s, {nameType}};
+}
+
+Query FamilyTitlesQuery(const QString &nameType)
+{
+    return {u"SELECT Family_Num, Description FROM Family WHERE Type = ? ORDER BY rowid"_s, {nameType}};
+}
+
+} // namespace
+
+QString PrefixSuccessor(const QString &prefix)
+{
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint last = points.takeLast() + 1;
+        if (last == 0xD800)
+            last = 0xE000;   // no text holds a lone surrogate
+        if (last <= 0x10FFFF) {
+            points.append(last);
+            return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+        }
+    }
+    return QString();
+}
+
+Query CompletionQuery(const QString &nameType, const QString &prefix, int limit)
+{
+    // A spelling stored twice shows once, where its first row stands in the names list.
+    const QString successor = PrefixSuccessor(prefix);
+    Query q;
+    q.sql = u"SELECT Name FROM Name WHERE Type = ? AND Name >= ?"_s;
+    q.params = {nameType, prefix};
+    if (!successor.isEmpty()) {
+        q.sql += u" AND Name < ?"_s;
+        q.params.append(successor);
+    }
+    q.sql += u" GROUP BY Name ORDER BY MIN(Name_E), MIN(rowid) LIMIT ?"_s;
+    q.params.append(limit);
+    return q;
+}
+
+const std::vector<SpellingRule> &SpellingRules()
+{
+    return Rules;
+}
+
+QString SpellingForm(const QString &spelling)
+{
+    const CostTable &costs = Costs();
+    QString form;
+    form.reserve(spelling.size());
+    for (const QChar c : spelling) {
+        const char16_t u = costs.fold.value(c.unicode(), c.unicode());
+        if (!form.isEmpty() && form.back() == QChar(u) && costs.single.contains(u))
+            continue;
+        form.append(QChar(u));
+    }
+    return form;
+}
+
+int SpellingDistance(QStringView a, QStringView b, int limit)
+{
+    // Weighted edit distance with swaps of neighbours (optimal string alignment), three
+    // rows kept. Rows run over `a`, columns over `b`.
+    const CostTable &costs = Costs();
+    const qsizetype n = b.size();
+    std::vector<int> buffer(3 * (n + 1));
+    int *before = buffer.data();          // row i - 2
+    int *previous = before + (n + 1);     // row i - 1
+    int *current = previous + (n + 1);    // row i
+    previous[0] = 0;
+    for (qsizetype j = 1; j <= n; ++j)
+        previous[j] = previous[j - 1] + costs.Indel(b[j - 1].unicode());
+    int previousMin = 0;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        const char16_t ai = a[i - 1].unicode();
+        current[0] = previous[0] + costs.Indel(ai);
+        int rowMin = current[0];
+        for (qsizetype j = 1; j <= n; ++j) {
+            const char16_t bj = b[j - 1].unicode();
+            const bool atEnd = i == a.size() && j == n;
+            int d = std::min(previous[j] + costs.Indel(ai), current[j - 1] + costs.Indel(bj));
+            d = std::min(d, previous[j - 1] + costs.Substitute(ai, bj, atEnd));
+            if (i > 1 && j > 1 && ai == b[j - 2].unicode() && a[i - 2].unicode() == bj && ai != bj)
+                d = std::min(d, before[j - 2] + OrdinaryEditCost);
+            current[j] = d;
+            rowMin = std::min(rowMin, d);
+        }
+        // A swap of neighbours reaches two rows on, so two rows above the limit end it.
+        if (rowMin > limit && previousMin > limit)
+            return limit + 1;
+        previousMin = rowMin;
+        std::swap(before, previous);
+        std::swap(previous, current);
+    }
+    return previous[n];
+}
+
+int NearLimit(qsizetype length)
+{
+    return OrdinaryEditCost * int(std::max<qsizetype>(1, length / 3));
+}
+
+bool SpellingIndex::Build(DataSource &source, const QString &nameType)
+{
+    m_entries.clear();
+    m_forms.clear();
+    m_names.clear();
+    m_familyNums.clear();
+    m_titles.clear();
+
+    source.SetRecordSource(FamilyTitlesQuery(nameType));
+    if (!source.Refresh())
+        return false;
+    for (Recordset &rs = source.recordset(); !rs.Eof(); rs.MoveNext()) {
+        const QString num = GetFieldText(rs, u"Family_Num"_s);
+        if (!m_titles.contains(num))
+            m_titles.insert(num, GetFieldText(rs, u"Description"_s));
+    }
+
+    source.SetRecordSource(SpellingsQuery(nameType));
+    if (!source.Refresh())
+        return false;
+    Recordset &rs = source.recordset();
+    QHash<QString, std::pair<qsizetype, qint64>> seen;   // spelling -> its entry, its first row
+    seen.reserve(rs.RecordCount());
+    m_entries.reserve(size_t(rs.RecordCount()));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString name = GetFieldText(rs, u"Name"_s);
+        const QString familyNum = GetFieldText(rs, u"Family_Num"_s);
+        const qint64 row = rs.Field(u"Row"_s).toLongLong();
+        const auto it = seen.find(name);
+        if (it != seen.end()) {
+            // Listed where it first stands in the names list, with the family the
+            // look-up would take: that of its first row.
+            if (row < it->second) {
+                it->second = row;
+                m_familyNums[it->first] = familyNum;
+            }
+            continue;
+        }
+        const QString form = SpellingForm(name);
+        if (form.isEmpty() || form.size() > 0xFFFF)
+            continue;
+        seen.insert(name, {m_names.size(), row});
+        Entry entry;
+        entry.formStart = quint32(m_forms.size());
+        entry.formLength = quint16(form.size());
+        entry.letters = LetterMask(form);
+        entry.name = m_names.size();
+        m_forms.insert(m_forms.end(), form.utf16(), form.utf16() + form.size());
+        m_entries.push_back(entry);
+        m_names.append(name);
+        m_familyNums.append(familyNum);
+    }
+    return true;
+}
+
+QList<NearSpelling> SpellingIndex::Nearest(const QString &typed, int limit) const
+{
+    const QString form = SpellingForm(typed);
+    if (form.isEmpty() || limit <= 0)
+        return {};
+    const int near = NearLimit(form.size());
+    const quint32 letters = LetterMask(form);
+    const int cheapest = Costs().cheapest;
+
+    // Only the spellings whose length and letters leave the distance within reach.
+    std::vector<std::pair<int, qsizetype>> found;   // distance, entry
+    for (qsizetype e = 0; e < qsizetype(m_entries.size()); ++e) {
+        const Entry &entry = m_entries[size_t(e)];
+        if (cheapest * std::abs(int(entry.formLength) - int(form.size())) > near)
+            continue;
+        if (LetterBound(letters, entry.letters) > near)
+            continue;
+        const QStringView candidate(m_forms.data() + entry.formStart, entry.formLength);
+        const int d = SpellingDistance(form, candidate, near);
+        if (d <= near)
+            found.emplace_back(d, e);
+    }
+    // The entries stand in the names list's order, which the stable sort keeps at equal distance.
+    std::stable_sort(found.begin(), found.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    if (qsizetype(found.size()) > limit)
+        found.resize(size_t(limit));
+
+    QList<NearSpelling> result;
+    result.reserve(qsizetype(found.size()));
+    for (const auto &[distance, e] : found) {
+        const Entry &entry = m_entries[size_t(e)];
+        NearSpelling s;
+        s.name = m_names.at(entry.name);
+        s.familyNum = m_familyNums.at(entry.name);
+        const auto title = m_titles.constFind(s.familyNum);
+        s.hasFamilyRow = title != m_titles.constEnd();
+        if (s.hasFamilyRow)
+            s.description = title.value();
+        s.distance = distance;
+        result.append(s);
+    }
+    return result;
+}
+
+NameSearch::NameSearch(const QString &databasePath)
+{
+    m_source.SetDatabaseName(databasePath);
+}
+
+NameSearch::~NameSearch() = default;
+
+bool NameSearch::Complete(const QString &nameType, const QString &typed, QStringList &spellings)
+{
+    spellings.clear();
+    const QString prefix = CleanTypedName(typed);
+    if (prefix.isEmpty())
+        return true;
+    m_source.SetRecordSource(CompletionQuery(nameType, prefix));
+    if (!m_source.Refresh())
+        return false;
+    for (Recordset &rs = m_source.recordset(); !rs.Eof(); rs.MoveNext())
+        spellings.append(GetFieldText(rs, u"Name"_s));
+    return true;
+}
+
+bool NameSearch::Nearest(const QString &nameType, const QString &typed, QList<NearSpelling> &spellings, int limit)
+{
+    spellings.clear();
+    const QString name = CleanTypedName(typed);
+    if (name.isEmpty())
+        return true;
+    std::unique_ptr<SpellingIndex> &index = m_indexes[nameType == u"M" ? 0 : 1];
+    if (!index) {
+        auto built = std::make_unique<SpellingIndex>();
+        if (!built->Build(m_source, nameType))
+            return false;
+        index = std::move(built);
+    }
+    spellings = index->Nearest(name, limit);
+    return true;
+}
+
+} // namespace mavrelon::data
