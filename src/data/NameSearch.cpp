@@ -158,7 +158,6 @@ QString PrefixSuccessor(const QString &prefix)
 
 Query CompletionQuery(const QString &nameType, const QString &prefix, int limit)
 {
-    // A spelling stored twice shows once, where its first row stands in the names list.
     const QString successor = PrefixSuccessor(prefix);
     Query q;
     q.sql = u"SELECT Name FROM Name WHERE Type = ? AND Name >= ?"_s;
@@ -167,7 +166,7 @@ Query CompletionQuery(const QString &nameType, const QString &prefix, int limit)
         q.sql += u" AND Name < ?"_s;
         q.params.append(successor);
     }
-    q.sql += u" GROUP BY Name ORDER BY MIN(Name_E), MIN(rowid) LIMIT ?"_s;
+    q.sql += u" ORDER BY Name_E, rowid LIMIT ?"_s;
     q.params.append(limit);
     return q;
 }
@@ -346,12 +345,22 @@ bool NameSearch::Complete(const QString &nameType, const QString &typed, QString
     const QString prefix = CleanTypedName(typed);
     if (prefix.isEmpty())
         return true;
-    m_source.SetRecordSource(CompletionQuery(nameType, prefix));
-    if (!m_source.Refresh())
-        return false;
-    for (Recordset &rs = m_source.recordset(); !rs.Eof(); rs.MoveNext())
-        spellings.append(GetFieldText(rs, u"Name"_s));
-    return true;
+    // A spelling stored twice shows once, where it first stands. Such spellings are few,
+    // so the rows are asked for again, more of them, only when they took places.
+    for (int rows = CompletionLimit;; rows *= 4) {
+        m_source.SetRecordSource(CompletionQuery(nameType, prefix, rows));
+        if (!m_source.Refresh())
+            return false;
+        spellings.clear();
+        Recordset &rs = m_source.recordset();
+        for (; !rs.Eof() && spellings.size() < CompletionLimit; rs.MoveNext()) {
+            const QString spelling = GetFieldText(rs, u"Name"_s);
+            if (!spellings.contains(spelling))
+                spellings.append(spelling);
+        }
+        if (spellings.size() == CompletionLimit || rs.RecordCount() < rows)
+            return true;
+    }
 }
 
 bool NameSearch::Nearest(const QString &nameType, const QString &typed, QList<NearSpelling> &spellings, int limit)

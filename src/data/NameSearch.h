@@ -25,9 +25,9 @@ inline constexpr int NearestLimit = 10;
 QString PrefixSuccessor(const QString &prefix);
 
 // The spellings of `nameType` that begin with `prefix` (already cleaned as the look-up
-// cleans the name), each once, in the names list's order (Name_E), at most `limit`.
-// A range on the indexed column, `Name >= prefix AND Name < successor`, so that the
-// index answers it without reading the table.
+// cleans the name), in the names list's order (Name_E), at most `limit` rows. A range on
+// the indexed column, `Name >= prefix AND Name < successor`, which the index on
+// (Type, Name, Name_E) answers without reading the table.
 Query CompletionQuery(const QString &nameType, const QString &prefix, int limit = CompletionLimit);
 
 // How one kind of spelling difference counts. An ordinary edit (a letter added, removed
