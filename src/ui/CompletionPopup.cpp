@@ -30,7 +30,6 @@ CompletionPopup::CompletionPopup(NameBox *box)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setMouseTracking(true);
     header()->setStretchLastSection(true);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     hide();
 
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
@@ -48,10 +47,19 @@ void CompletionPopup::Open(const QList<Entry> &entries)
         return;
     }
     const QColor titleColor = palette().color(QPalette::Disabled, QPalette::Text);
+    // Rows as high as those of the names list window; a gap between spelling and title.
+    const QFontMetrics metrics(font());
+    int spellingWidth = 0;
+    int titleWidth = 0;
+    for (const Entry &entry : entries) {
+        spellingWidth = std::max(spellingWidth, metrics.horizontalAdvance(entry.spelling));
+        titleWidth = std::max(titleWidth, metrics.horizontalAdvance(entry.title));
+    }
+    setColumnWidth(0, spellingWidth + 24);
+    setColumnWidth(1, titleWidth > 0 ? titleWidth + 12 : 0);
     for (const Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(this, {entry.spelling, entry.title});
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setSizeHint(0, QSize(columnWidth(0), metrics.height() + 6));
         item->setForeground(1, titleColor);
     }
     setCurrentItem(nullptr);
@@ -99,14 +107,12 @@ void CompletionPopup::MoveCurrent(int step)
 void CompletionPopup::Place()
 {
     QWidget *window = parentWidget();
-    resizeColumnToContents(0);
-    resizeColumnToContents(1);
     const int frame = 2 * frameWidth();
-    const int contentWidth = columnWidth(0) + (columnWidth(1) > 0 ? columnWidth(1) + 12 : 0) + frame + 8;
+    const int contentWidth = columnWidth(0) + columnWidth(1) + frame + 4;
     const QPoint below = m_box->mapTo(window, QPoint(0, m_box->height()));
     const int right = below.x() + m_box->width();
     const int width = std::min(std::max(m_box->width(), contentWidth), right);
-    const int rowHeight = std::max(sizeHintForRow(0), QFontMetrics(font()).height() + 6);
+    const int rowHeight = sizeHintForRow(0);
     const int room = window->height() - below.y();
     const int height = std::min(topLevelItemCount() * rowHeight + frame, std::max(room, rowHeight + frame));
     setVerticalScrollBarPolicy(topLevelItemCount() * rowHeight + frame > height ? Qt::ScrollBarAsNeeded
