@@ -286,10 +286,8 @@ void BuildIndex(benchmark::State &state)
 {
     Bench &b = TheBench();
     for (auto _ : state) {
-        DataSource source;
-        source.SetDatabaseName(b.path);
         SpellingIndex index;
-        index.Build(source, b.type);
+        index.Build(b.path, b.type);
         benchmark::DoNotOptimize(index.size());
     }
 }

@@ -1,8 +1,8 @@
 #include "NameSearch.h"
 
 #include "data/QuerySession.h"
+#include "data/Sqlite.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <bit>
@@ -43,18 +43,20 @@ struct CostTable {
     QList<std::pair<char16_t, char16_t>> endSwaps;
     int swapCost[8] = {};
     int endSwapCost[8] = {};
-    QHash<char16_t, char16_t> fold;
-    QSet<char16_t> single;
+    char16_t fold[HebrewLast - HebrewFirst + 1];
+    bool single[HebrewLast - HebrewFirst + 1] = {};
     int cheapest = OrdinaryEditCost;
     quint32 cheapBits = 0;    // letters that some rule makes cheaper than an ordinary edit
 
     CostTable()
     {
         std::fill(std::begin(indel), std::end(indel), OrdinaryEditCost);
+        for (char16_t c = HebrewFirst; c <= HebrewLast; ++c)
+            fold[c - HebrewFirst] = c;
         for (const SpellingRule &r : Rules) {
             switch (r.kind) {
-            case Kind::Fold: fold.insert(r.letter, r.other); break;
-            case Kind::Single: single.insert(r.letter); break;
+            case Kind::Fold: fold[r.letter - HebrewFirst] = r.other; break;
+            case Kind::Single: single[r.letter - HebrewFirst] = true; break;
             case Kind::AddOrRemove: indel[r.letter - HebrewFirst] = r.cost; break;
             case Kind::Swap:
                 swapCost[swaps.size()] = r.cost;
@@ -129,9 +131,19 @@ int LetterBound(quint32 a, quint32 b)
     return std::max(side(a & ~b), side(b & ~a));
 }
 
+bool Fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The whole table in its own order (the unary plus keeps the type's index out): read in
+// the names list's order through an index, a large table costs ten times as much. The
+// rows are put in that order here.
 Query SpellingsQuery(const QString &nameType)
 {
-    return {u"SELECT Name, Family_Num, rowid AS Row FROM Name WHERE Type = ? ORDER BY Name_E, rowid"_s, {nameType}};
+    return {u"SELECT Name, Family_Num, rowid AS Row, Name_E FROM Name WHERE +Type = ?"_s, {nameType}};
 }
 
 Query FamilyTitlesQuery(const QString &nameType)
@@ -179,14 +191,19 @@ const std::vector<SpellingRule> &SpellingRules()
 QString SpellingForm(const QString &spelling)
 {
     const CostTable &costs = Costs();
-    QString form;
-    form.reserve(spelling.size());
+    QString form(spelling.size(), Qt::Uninitialized);
+    QChar *out = form.data();
+    qsizetype n = 0;
     for (const QChar c : spelling) {
-        const char16_t u = costs.fold.value(c.unicode(), c.unicode());
-        if (!form.isEmpty() && form.back() == QChar(u) && costs.single.contains(u))
+        char16_t u = c.unicode();
+        const bool hebrew = u >= HebrewFirst && u <= HebrewLast;
+        if (hebrew)
+            u = costs.fold[u - HebrewFirst];
+        if (hebrew && n > 0 && out[n - 1] == QChar(u) && costs.single[u - HebrewFirst])
             continue;
-        form.append(QChar(u));
+        out[n++] = QChar(u);
     }
+    form.truncate(n);
     return form;
 }
 
@@ -233,7 +250,7 @@ int NearLimit(qsizetype length)
     return OrdinaryEditCost * int(std::max<qsizetype>(1, length / 3));
 }
 
-bool SpellingIndex::Build(DataSource &source, const QString &nameType)
+bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, QString *error)
 {
     m_entries.clear();
     m_forms.clear();
@@ -241,40 +258,66 @@ bool SpellingIndex::Build(DataSource &source, const QString &nameType)
     m_familyNums.clear();
     m_titles.clear();
 
+    DataSource source;
+    source.SetDatabaseName(databasePath);
     source.SetRecordSource(FamilyTitlesQuery(nameType));
     if (!source.Refresh())
-        return false;
+        return Fail(error, source.LastError());
     for (Recordset &rs = source.recordset(); !rs.Eof(); rs.MoveNext()) {
         const QString num = GetFieldText(rs, u"Family_Num"_s);
         if (!m_titles.contains(num))
             m_titles.insert(num, GetFieldText(rs, u"Description"_s));
     }
 
-    source.SetRecordSource(SpellingsQuery(nameType));
-    if (!source.Refresh())
-        return false;
-    Recordset &rs = source.recordset();
+    // Stepped row by row rather than materialized: the table may hold 200,000 spellings.
+    QString openError;
+    const sqlite::Connection db = sqlite::Open(databasePath, &openError);
+    if (!db)
+        return Fail(error, openError);
+    const Query query = SpellingsQuery(nameType);
+    sqlite::Statement stmt(db, query.sql);
+    if (!stmt.IsValid() || !stmt.Bind(query.params))
+        return Fail(error, stmt.Error());
+    struct Row {
+        QString name;
+        QString familyNum;
+        qint64 row = 0;
+        bool noSortKey = false;   // a Null Name_E stands first, as the names list sorts it
+        QString sortKey;
+    };
+    std::vector<Row> rows;
+    while (stmt.Step()) {
+        const QVariant key = stmt.Value(3);
+        rows.push_back({stmt.Value(0).toString(), stmt.Value(1).toString(), stmt.Value(2).toLongLong(), key.isNull(),
+                        key.toString()});
+    }
+    if (!stmt.Error().isEmpty())
+        return Fail(error, stmt.Error());
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        if (a.noSortKey != b.noSortKey)
+            return a.noSortKey;
+        const int c = a.sortKey.compare(b.sortKey);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+
     QHash<QString, std::pair<qsizetype, qint64>> seen;   // spelling -> its entry, its first row
-    seen.reserve(rs.RecordCount());
-    m_entries.reserve(size_t(rs.RecordCount()));
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const QString name = GetFieldText(rs, u"Name"_s);
-        const QString familyNum = GetFieldText(rs, u"Family_Num"_s);
-        const qint64 row = rs.Field(u"Row"_s).toLongLong();
-        const auto it = seen.find(name);
+    seen.reserve(qsizetype(rows.size()));
+    m_entries.reserve(rows.size());
+    for (Row &r : rows) {
+        const auto it = seen.find(r.name);
         if (it != seen.end()) {
             // Listed where it first stands in the names list, with the family the
             // look-up would take: that of its first row.
-            if (row < it->second) {
-                it->second = row;
-                m_familyNums[it->first] = familyNum;
+            if (r.row < it->second) {
+                it->second = r.row;
+                m_familyNums[it->first] = r.familyNum;
             }
             continue;
         }
-        const QString form = SpellingForm(name);
+        const QString form = SpellingForm(r.name);
         if (form.isEmpty() || form.size() > 0xFFFF)
             continue;
-        seen.insert(name, {m_names.size(), row});
+        seen.insert(r.name, {m_names.size(), r.row});
         Entry entry;
         entry.formStart = quint32(m_forms.size());
         entry.formLength = quint16(form.size());
@@ -282,8 +325,8 @@ bool SpellingIndex::Build(DataSource &source, const QString &nameType)
         entry.name = m_names.size();
         m_forms.insert(m_forms.end(), form.utf16(), form.utf16() + form.size());
         m_entries.push_back(entry);
-        m_names.append(name);
-        m_familyNums.append(familyNum);
+        m_names.append(std::move(r.name));
+        m_familyNums.append(std::move(r.familyNum));
     }
     return true;
 }
@@ -342,6 +385,7 @@ NameSearch::~NameSearch() = default;
 bool NameSearch::Complete(const QString &nameType, const QString &typed, QStringList &spellings)
 {
     spellings.clear();
+    m_error.clear();
     const QString prefix = CleanTypedName(typed);
     if (prefix.isEmpty())
         return true;
@@ -349,8 +393,11 @@ bool NameSearch::Complete(const QString &nameType, const QString &typed, QString
     // so the rows are asked for again, more of them, only when they took places.
     for (int rows = CompletionLimit;; rows *= 4) {
         m_source.SetRecordSource(CompletionQuery(nameType, prefix, rows));
-        if (!m_source.Refresh())
+        if (!m_source.Refresh()) {
+            m_error = m_source.LastError();
+            spellings.clear();
             return false;
+        }
         spellings.clear();
         Recordset &rs = m_source.recordset();
         for (; !rs.Eof() && spellings.size() < CompletionLimit; rs.MoveNext()) {
@@ -366,13 +413,14 @@ bool NameSearch::Complete(const QString &nameType, const QString &typed, QString
 bool NameSearch::Nearest(const QString &nameType, const QString &typed, QList<NearSpelling> &spellings, int limit)
 {
     spellings.clear();
+    m_error.clear();
     const QString name = CleanTypedName(typed);
     if (name.isEmpty())
         return true;
     std::unique_ptr<SpellingIndex> &index = m_indexes[nameType == u"M" ? 0 : 1];
     if (!index) {
         auto built = std::make_unique<SpellingIndex>();
-        if (!built->Build(m_source, nameType))
+        if (!built->Build(m_source.DatabaseName(), nameType, &m_error))
             return false;
         index = std::move(built);
     }

@@ -73,9 +73,9 @@ struct NearSpelling {
 class SpellingIndex final
 {
 public:
-    // Reads every spelling of `nameType` and the family titles through `source`.
-    // False (with source.LastError()) when the database fails.
-    bool Build(DataSource &source, const QString &nameType);
+    // Reads every spelling of `nameType` and the family titles of the database.
+    // False (with `error`) when the database fails.
+    bool Build(const QString &databasePath, const QString &nameType, QString *error = nullptr);
 
     // The near spellings of `typed` (already cleaned), closest first; at equal distance
     // in the names list's order. At most `limit`.
@@ -112,10 +112,11 @@ public:
     // The nearest spellings of the text of the name box, cleaned as the look-up cleans it.
     bool Nearest(const QString &nameType, const QString &typed, QList<NearSpelling> &spellings,
                  int limit = NearestLimit);
-    const QString &LastError() const { return m_source.LastError(); }
+    const QString &LastError() const { return m_error; }
 
 private:
     DataSource m_source;
+    QString m_error;
     std::array<std::unique_ptr<SpellingIndex>, 2> m_indexes;   // "M", "F"
 };
 

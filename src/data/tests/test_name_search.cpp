@@ -230,10 +230,8 @@ void TestNameSearch::rules()
     QString error;
     QVERIFY2(testing::MakeDatabase(path, NamesSql({{rival, u"5"_s}, {expected, u"4"_s}}), &error),
              qPrintable(error));
-    DataSource source;
-    source.SetDatabaseName(path);
     SpellingIndex index;
-    QVERIFY(index.Build(source, u"M"_s));
+    QVERIFY(index.Build(path, u"M"_s));
     const QList<NearSpelling> found = index.Nearest(typed);
     QCOMPARE(Names(found), (QStringList{expected, rival}));
     QVERIFY(found.at(0).distance < found.at(1).distance);
