@@ -153,6 +153,11 @@ bool CompletionPopup::eventFilter(QObject *watched, QEvent *event)
         Close();
         return false;
     }
+    // The window's own resizing moves the box.
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        Close();
+        return false;
+    }
     // A press anywhere but on the list or the box closes it, as a pop-up list closes.
     if (event->type() == QEvent::MouseButtonPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
