@@ -3,7 +3,6 @@
 #include "data/QuerySession.h"
 #include "data/Sqlite.h"
 
-
 #include <algorithm>
 #include <bit>
 
@@ -38,11 +37,14 @@ constexpr char16_t HebrewLast = u'ת';    // U+05EA
 
 // The costs of the rules, looked up per character on every cell of the distance.
 struct CostTable {
+    struct Pair {
+        char16_t a;
+        char16_t b;
+        int cost;
+    };
     int indel[HebrewLast - HebrewFirst + 1];
-    QList<std::pair<char16_t, char16_t>> swaps;       // with swapCost
-    QList<std::pair<char16_t, char16_t>> endSwaps;
-    int swapCost[8] = {};
-    int endSwapCost[8] = {};
+    QList<Pair> swaps;
+    QList<Pair> endSwaps;
     char16_t fold[HebrewLast - HebrewFirst + 1];
     bool single[HebrewLast - HebrewFirst + 1] = {};
     int cheapest = OrdinaryEditCost;
@@ -58,14 +60,8 @@ struct CostTable {
             case Kind::Fold: fold[r.letter - HebrewFirst] = r.other; break;
             case Kind::Single: single[r.letter - HebrewFirst] = true; break;
             case Kind::AddOrRemove: indel[r.letter - HebrewFirst] = r.cost; break;
-            case Kind::Swap:
-                swapCost[swaps.size()] = r.cost;
-                swaps.append({r.letter, r.other});
-                break;
-            case Kind::SwapAtEnd:
-                endSwapCost[endSwaps.size()] = r.cost;
-                endSwaps.append({r.letter, r.other});
-                break;
+            case Kind::Swap: swaps.append({r.letter, r.other, r.cost}); break;
+            case Kind::SwapAtEnd: endSwaps.append({r.letter, r.other, r.cost}); break;
             }
             if (r.kind != Kind::Fold && r.kind != Kind::Single) {
                 cheapest = std::min(cheapest, r.cost);
@@ -80,12 +76,11 @@ struct CostTable {
     {
         return c >= HebrewFirst && c <= HebrewLast ? indel[c - HebrewFirst] : OrdinaryEditCost;
     }
-    static int PairCost(const QList<std::pair<char16_t, char16_t>> &pairs, const int *costs, char16_t a, char16_t b)
+    static int PairCost(const QList<Pair> &pairs, char16_t a, char16_t b)
     {
-        for (qsizetype i = 0; i < pairs.size(); ++i) {
-            const auto &[x, y] = pairs.at(i);
-            if ((a == x && b == y) || (a == y && b == x))
-                return costs[i];
+        for (const Pair &p : pairs) {
+            if ((a == p.a && b == p.b) || (a == p.b && b == p.a))
+                return p.cost;
         }
         return OrdinaryEditCost;
     }
@@ -93,9 +88,9 @@ struct CostTable {
     {
         if (a == b)
             return 0;
-        int cost = PairCost(swaps, swapCost, a, b);
+        int cost = PairCost(swaps, a, b);
         if (atEnd)
-            cost = std::min(cost, PairCost(endSwaps, endSwapCost, a, b));
+            cost = std::min(cost, PairCost(endSwaps, a, b));
         return cost;
     }
 };
