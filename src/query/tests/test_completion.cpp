@@ -213,11 +213,16 @@ private slots:
         QVERIFY(!list()->IsOpen());
     }
 
-    void aClickElsewhereCloses()
+    void aClickElsewhereOrResizingCloses()
     {
         type(u"אבר"_s);
         QVERIFY(list()->IsOpen());
         QTest::mouseClick(w().lbNames()->viewport(), Qt::LeftButton);
+        QVERIFY(!list()->IsOpen());
+        w().txtName()->setFocus(Qt::OtherFocusReason);
+        type(u"ה"_s);
+        QVERIFY(list()->IsOpen());
+        w().resize(w().size() + QSize(100, 50));   // the query frame moves to stay centred
         QVERIFY(!list()->IsOpen());
     }
 
