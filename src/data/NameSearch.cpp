@@ -134,8 +134,8 @@ bool Fail(QString *error, const QString &message)
 }
 
 // The whole table in its own order (the unary plus keeps the type's index out): read in
-// the names list's order through an index, a large table costs ten times as much. The
-// rows are put in that order here.
+// the names list's order through an index, a large table costs ten times as much. Only
+// the few spellings found near are put in that order.
 Query SpellingsQuery(const QString &nameType)
 {
     return {u"SELECT Name, Family_Num, rowid AS Row, Name_E FROM Name WHERE +Type = ?"_s, {nameType}};
@@ -251,6 +251,7 @@ bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, 
     m_forms.clear();
     m_names.clear();
     m_familyNums.clear();
+    m_sortKeys.clear();
     m_titles.clear();
 
     DataSource source;
@@ -273,56 +274,43 @@ bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, 
     sqlite::Statement stmt(db, query.sql);
     if (!stmt.IsValid() || !stmt.Bind(query.params))
         return Fail(error, stmt.Error());
-    struct Row {
-        QString name;
-        QString familyNum;
-        qint64 row = 0;
-        bool noSortKey = false;   // a Null Name_E stands first, as the names list sorts it
-        QString sortKey;
-    };
-    std::vector<Row> rows;
+    // Each spelling once: with the family of its first row, as the look-up takes it, and
+    // where its first row stands in the names list.
+    QHash<QString, qsizetype> seen;
     while (stmt.Step()) {
+        const QString name = stmt.Value(0).toString();
+        const qint64 row = stmt.Value(2).toLongLong();
         const QVariant key = stmt.Value(3);
-        rows.push_back({stmt.Value(0).toString(), stmt.Value(1).toString(), stmt.Value(2).toLongLong(), key.isNull(),
-                        key.toString()});
-    }
-    if (!stmt.Error().isEmpty())
-        return Fail(error, stmt.Error());
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        if (a.noSortKey != b.noSortKey)
-            return a.noSortKey;
-        const int c = a.sortKey.compare(b.sortKey);
-        return c != 0 ? c < 0 : a.row < b.row;
-    });
-
-    QHash<QString, std::pair<qsizetype, qint64>> seen;   // spelling -> its entry, its first row
-    seen.reserve(qsizetype(rows.size()));
-    m_entries.reserve(rows.size());
-    for (Row &r : rows) {
-        const auto it = seen.find(r.name);
-        if (it != seen.end()) {
-            // Listed where it first stands in the names list, with the family the
-            // look-up would take: that of its first row.
-            if (r.row < it->second) {
-                it->second = r.row;
-                m_familyNums[it->first] = r.familyNum;
+        const SortKey sortKey{key.isNull(), key.toString(), row};
+        const auto it = seen.constFind(name);
+        if (it != seen.constEnd()) {
+            Entry &entry = m_entries[size_t(it.value())];
+            if (row < entry.familyRow) {
+                entry.familyRow = row;
+                m_familyNums[entry.name] = stmt.Value(1).toString();
             }
+            if (sortKey < m_sortKeys.at(entry.name))
+                m_sortKeys[entry.name] = sortKey;
             continue;
         }
-        const QString form = SpellingForm(r.name);
+        const QString form = SpellingForm(name);
         if (form.isEmpty() || form.size() > 0xFFFF)
             continue;
-        seen.insert(r.name, {m_names.size(), r.row});
+        seen.insert(name, qsizetype(m_entries.size()));
         Entry entry;
         entry.formStart = quint32(m_forms.size());
         entry.formLength = quint16(form.size());
         entry.letters = LetterMask(form);
         entry.name = m_names.size();
+        entry.familyRow = row;
         m_forms.insert(m_forms.end(), form.utf16(), form.utf16() + form.size());
         m_entries.push_back(entry);
-        m_names.append(std::move(r.name));
-        m_familyNums.append(std::move(r.familyNum));
+        m_names.append(name);
+        m_familyNums.append(stmt.Value(1).toString());
+        m_sortKeys.append(sortKey);
     }
+    if (!stmt.Error().isEmpty())
+        return Fail(error, stmt.Error());
     return true;
 }
 
@@ -348,8 +336,12 @@ QList<NearSpelling> SpellingIndex::Nearest(const QString &typed, int limit) cons
         if (d <= near)
             found.emplace_back(d, e);
     }
-    // The entries stand in the names list's order, which the stable sort keeps at equal distance.
-    std::stable_sort(found.begin(), found.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    // At equal distance in the names list's order.
+    std::sort(found.begin(), found.end(), [this](const auto &x, const auto &y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        return m_sortKeys.at(m_entries[size_t(x.second)].name) < m_sortKeys.at(m_entries[size_t(y.second)].name);
+    });
     if (qsizetype(found.size()) > limit)
         found.resize(size_t(limit));
 

@@ -87,13 +87,28 @@ private:
     struct Entry {
         quint32 formStart = 0;
         quint16 formLength = 0;
-        quint32 letters = 0;   // LetterMask of the form
-        qsizetype name = 0;    // index into m_names and m_familyNums
+        quint32 letters = 0;    // LetterMask of the form
+        qsizetype name = 0;     // index into m_names, m_familyNums and m_sortKeys
+        qint64 familyRow = 0;   // the row whose family is taken
+    };
+    // A place in the names list: by Name_E, a Null first, then by row.
+    struct SortKey {
+        bool null = false;
+        QString nameE;
+        qint64 row = 0;
+        bool operator<(const SortKey &o) const
+        {
+            if (null != o.null)
+                return null;
+            const int c = nameE.compare(o.nameE);
+            return c != 0 ? c < 0 : row < o.row;
+        }
     };
     std::vector<Entry> m_entries;
     std::vector<char16_t> m_forms;   // every form, one after another
     QStringList m_names;
     QStringList m_familyNums;
+    QList<SortKey> m_sortKeys;
     QHash<QString, QString> m_titles;   // Family_Num -> Description
 };
 
