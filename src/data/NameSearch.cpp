@@ -126,6 +126,16 @@ int LetterBound(quint32 a, quint32 b)
     return std::max(side(a & ~b), side(b & ~a));
 }
 
+// A to Z as a to z, as SQLite's NOCASE reads them; every other character as it is.
+QString AsciiLower(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return text;
+}
+
 bool Fail(QString *error, const QString &message)
 {
     if (error)
@@ -148,13 +158,32 @@ Query FamilyTitlesQuery(const QString &nameType)
 
 } // namespace
 
-QString PrefixSuccessor(const QString &prefix)
+bool ReadNameCollation(DataSource &source, NameCollation &collation)
 {
-    QList<uint> points = prefix.toUcs4();
+    collation = NameCollation::Binary;
+    source.SetRecordSource(
+        {u"SELECT x.coll AS coll FROM pragma_index_list('Name') AS l, pragma_index_xinfo(l.name) AS x "
+         "WHERE x.seqno = 1 AND x.name = 'Name' AND x.key = 1 AND EXISTS "
+         "(SELECT 1 FROM pragma_index_xinfo(l.name) AS t WHERE t.seqno = 0 AND t.name = 'Type')"_s,
+         {}});
+    if (!source.Refresh())
+        return false;
+    if (!source.recordset().Eof()
+        && GetFieldText(source.recordset(), u"coll"_s).compare(u"NOCASE", Qt::CaseInsensitive) == 0)
+        collation = NameCollation::NoCase;
+    return true;
+}
+
+QString PrefixSuccessor(const QString &prefix, NameCollation collation)
+{
+    const bool noCase = collation == NameCollation::NoCase;
+    QList<uint> points = (noCase ? AsciiLower(prefix) : prefix).toUcs4();
     while (!points.isEmpty()) {
         uint last = points.takeLast() + 1;
         if (last == 0xD800)
             last = 0xE000;   // no text holds a lone surrogate
+        if (noCase && last == u'A')
+            last = u'[';     // no text compares between "@" and "[" when A to Z read as a to z
         if (last <= 0x10FFFF) {
             points.append(last);
             return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
@@ -163,17 +192,18 @@ QString PrefixSuccessor(const QString &prefix)
     return QString();
 }
 
-Query CompletionQuery(const QString &nameType, const QString &prefix, int limit)
+Query CompletionQuery(const QString &nameType, const QString &prefix, int limit, NameCollation collation)
 {
-    const QString successor = PrefixSuccessor(prefix);
+    const QString as = collation == NameCollation::NoCase ? u" COLLATE NOCASE"_s : QString();
+    const QString successor = PrefixSuccessor(prefix, collation);
     Query q;
-    q.sql = u"SELECT Name FROM Name WHERE Type = ? AND Name >= ?"_s;
+    q.sql = u"SELECT Name FROM Name WHERE Type = ?"_s + as + u" AND Name >= ?"_s + as;
     q.params = {nameType, prefix};
     if (!successor.isEmpty()) {
-        q.sql += u" AND Name < ?"_s;
+        q.sql += u" AND Name < ?"_s + as;
         q.params.append(successor);
     }
-    q.sql += u" ORDER BY Name_E, rowid LIMIT ?"_s;
+    q.sql += u" ORDER BY Name_E"_s + as + u", rowid LIMIT ?"_s;
     q.params.append(limit);
     return q;
 }
@@ -245,7 +275,8 @@ int NearLimit(qsizetype length)
     return OrdinaryEditCost * int(std::max<qsizetype>(1, length / 3));
 }
 
-bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, QString *error)
+bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, QString *error,
+                          NameCollation collation)
 {
     m_entries.clear();
     m_forms.clear();
@@ -281,7 +312,8 @@ bool SpellingIndex::Build(const QString &databasePath, const QString &nameType, 
         const QString name = stmt.Value(0).toString();
         const qint64 row = stmt.Value(2).toLongLong();
         const QVariant key = stmt.Value(3);
-        const SortKey sortKey{key.isNull(), key.toString(), row};
+        const SortKey sortKey{key.isNull(),
+                              collation == NameCollation::NoCase ? AsciiLower(key.toString()) : key.toString(), row};
         const auto it = seen.constFind(name);
         if (it != seen.constEnd()) {
             Entry &entry = m_entries[size_t(it.value())];
@@ -369,6 +401,19 @@ NameSearch::NameSearch(const QString &databasePath)
 
 NameSearch::~NameSearch() = default;
 
+bool NameSearch::KnowCollation()
+{
+    if (m_collation)
+        return true;
+    NameCollation collation = NameCollation::Binary;
+    if (!ReadNameCollation(m_source, collation)) {
+        m_error = m_source.LastError();
+        return false;
+    }
+    m_collation = collation;
+    return true;
+}
+
 bool NameSearch::Complete(const QString &nameType, const QString &typed, QStringList &spellings)
 {
     spellings.clear();
@@ -376,10 +421,12 @@ bool NameSearch::Complete(const QString &nameType, const QString &typed, QString
     const QString prefix = CleanTypedName(typed);
     if (prefix.isEmpty())
         return true;
+    if (!KnowCollation())
+        return false;
     // A spelling stored twice shows once, where it first stands. Such spellings are few,
     // so the rows are asked for again, more of them, only when they took places.
     for (int rows = CompletionLimit;; rows *= 4) {
-        m_source.SetRecordSource(CompletionQuery(nameType, prefix, rows));
+        m_source.SetRecordSource(CompletionQuery(nameType, prefix, rows, *m_collation));
         if (!m_source.Refresh()) {
             m_error = m_source.LastError();
             spellings.clear();
@@ -406,8 +453,10 @@ bool NameSearch::Nearest(const QString &nameType, const QString &typed, QList<Ne
         return true;
     std::unique_ptr<SpellingIndex> &index = m_indexes[nameType == u"M" ? 0 : 1];
     if (!index) {
+        if (!KnowCollation())
+            return false;
         auto built = std::make_unique<SpellingIndex>();
-        if (!built->Build(m_source.DatabaseName(), nameType, &m_error))
+        if (!built->Build(m_source.DatabaseName(), nameType, &m_error, *m_collation))
             return false;
         index = std::move(built);
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Finding a spelling that is written another way: the spellings that begin with what was
@@ -19,16 +20,26 @@ namespace mavrelon::data {
 inline constexpr int CompletionLimit = 15;
 inline constexpr int NearestLimit = 10;
 
-// The least text greater than every text that begins with `prefix`, in code-point order
-// (SQLite's BINARY collation): "אבר" gives "אבש". Empty when there is none (every
+// How the database's index on (Type, Name) compares text: by code point (SQLite's
+// BINARY), or with the Latin capitals A to Z read as small letters (NOCASE). The
+// completion compares as that index does, so that the index answers it.
+enum class NameCollation { Binary, NoCase };
+
+// The collation of the Name column in the database's index on (Type, Name); Binary when
+// there is none. False (with source.LastError()) when the database fails.
+bool ReadNameCollation(DataSource &source, NameCollation &collation);
+
+// The least text greater, in `collation`, than every text that begins with `prefix`
+// there: "אבר" gives "אבש"; with NoCase "Mo" gives "mp". Empty when there is none (every
 // character of the prefix is the last code point).
-QString PrefixSuccessor(const QString &prefix);
+QString PrefixSuccessor(const QString &prefix, NameCollation collation = NameCollation::Binary);
 
 // The spellings of `nameType` that begin with `prefix` (already cleaned as the look-up
 // cleans the name), in the names list's order (Name_E), at most `limit` rows. A range on
 // the indexed column, `Name >= prefix AND Name < successor`, which the index on
 // (Type, Name, Name_E) answers without reading the table.
-Query CompletionQuery(const QString &nameType, const QString &prefix, int limit = CompletionLimit);
+Query CompletionQuery(const QString &nameType, const QString &prefix, int limit = CompletionLimit,
+                      NameCollation collation = NameCollation::Binary);
 
 // How one kind of spelling difference counts. An ordinary edit (a letter added, removed
 // or replaced by another, two neighbours swapped) costs OrdinaryEditCost; the rules
@@ -73,9 +84,11 @@ struct NearSpelling {
 class SpellingIndex final
 {
 public:
-    // Reads every spelling of `nameType` and the family titles of the database.
-    // False (with `error`) when the database fails.
-    bool Build(const QString &databasePath, const QString &nameType, QString *error = nullptr);
+    // Reads every spelling of `nameType` and the family titles of the database; the
+    // names list's order compares Name_E in `collation`. False (with `error`) when the
+    // database fails.
+    bool Build(const QString &databasePath, const QString &nameType, QString *error = nullptr,
+               NameCollation collation = NameCollation::Binary);
 
     // The near spellings of `typed` (already cleaned), closest first; at equal distance
     // in the names list's order. At most `limit`.
@@ -130,8 +143,11 @@ public:
     const QString &LastError() const { return m_error; }
 
 private:
+    bool KnowCollation();
+
     DataSource m_source;
     QString m_error;
+    std::optional<NameCollation> m_collation;   // read on first use
     std::array<std::unique_ptr<SpellingIndex>, 2> m_indexes;   // "M", "F"
 };
 

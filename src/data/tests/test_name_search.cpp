@@ -51,6 +51,8 @@ private slots:
     void complete();
     void completionKeepsTypeLimitAndText();
     void completionSearchesTheIndex();
+    void completionFollowsTheIndexCollation_data();
+    void completionFollowsTheIndexCollation();
     void distance_data();
     void distance();
     void rules_data();
@@ -73,20 +75,73 @@ void TestNameSearch::initTestCase()
 void TestNameSearch::prefixSuccessor_data()
 {
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("noCase");
     QTest::addColumn<QString>("successor");
-    QTest::newRow("Hebrew") << u"אבר"_s << u"אבש"_s;
-    QTest::newRow("Latin") << u"Mo"_s << u"Mp"_s;
-    QTest::newRow("before the surrogates") << u"a\uD7FF"_s << u"a\uE000"_s;
-    QTest::newRow("a letter beyond the first plane") << u"a\U0001F600"_s << u"a\U0001F601"_s;
-    QTest::newRow("the last code point carries") << u"a\U0010FFFF"_s << u"b"_s;
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("Hebrew") << u"אבר"_s << false << u"אבש"_s;
+    QTest::newRow("Latin") << u"Mo"_s << false << u"Mp"_s;
+    QTest::newRow("before the surrogates") << u"a\uD7FF"_s << false << u"a\uE000"_s;
+    QTest::newRow("a letter beyond the first plane") << u"a\U0001F600"_s << false << u"a\U0001F601"_s;
+    QTest::newRow("the last code point carries") << u"a\U0010FFFF"_s << false << u"b"_s;
+    QTest::newRow("empty") << QString() << false << QString();
+    QTest::newRow("Z by code point") << u"MoZ"_s << false << u"Mo["_s;
+    QTest::newRow("capitals read as small") << u"MoZ"_s << true << u"mo{"_s;
+    QTest::newRow("Hebrew has no capitals") << u"אבר"_s << true << u"אבש"_s;
+    QTest::newRow("nothing between @ and [") << u"a@"_s << true << u"a["_s;
 }
 
 void TestNameSearch::prefixSuccessor()
 {
     QFETCH(QString, prefix);
+    QFETCH(bool, noCase);
     QFETCH(QString, successor);
-    QCOMPARE(PrefixSuccessor(prefix), successor);
+    QCOMPARE(PrefixSuccessor(prefix, noCase ? NameCollation::NoCase : NameCollation::Binary), successor);
+}
+
+// The completion compares as the database's index on (Type, Name) does, and still
+// searches that index: with capitals read as small letters, "mo" and "MO" are one prefix.
+void TestNameSearch::completionFollowsTheIndexCollation_data()
+{
+    QTest::addColumn<bool>("noCase");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("spellings");
+    QTest::newRow("by code point") << false << u"Mo"_s << QStringList{u"Moshe"_s};
+    QTest::newRow("by code point, small") << false << u"mo"_s << QStringList{u"mordechai"_s};
+    QTest::newRow("without case") << true << u"mo"_s << QStringList{u"mordechai"_s, u"Moshe"_s, u"MOTL"_s};
+    QTest::newRow("without case, capitals") << true << u"MO"_s << QStringList{u"mordechai"_s, u"Moshe"_s, u"MOTL"_s};
+    QTest::newRow("without case, the last capital") << true << u"z"_s << QStringList{u"Zalman"_s, u"zelig"_s};
+    QTest::newRow("without case, after @") << true << u"@"_s << QStringList{u"@x"_s};
+}
+
+void TestNameSearch::completionFollowsTheIndexCollation()
+{
+    QFETCH(bool, noCase);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, spellings);
+    const QByteArray collate = noCase ? " COLLATE NOCASE" : "";
+    const QByteArray sql = testing::SchemaSql() + "CREATE INDEX Name_Type_Name ON Name (Type" + collate + ", Name"
+                           + collate + ", Name_E);\n"
+                             "INSERT INTO Name VALUES ('Moshe','M','1','moshe'),('mordechai','M','2','Mordechai'),"
+                             "('MOTL','M','3','motl'),('Mazal','M','4','mazal'),('Zalman','M','5','Zalman'),"
+                             "('zelig','M','6','zelig'),('@x','M','7','a'),('[y','M','7','b'),('`z','M','7','c');\n";
+    const QString path = m_dir.filePath(u"collation.db"_s);
+    QString error;
+    QVERIFY2(testing::MakeDatabase(path, sql, &error), qPrintable(error));
+
+    DataSource source;
+    source.SetDatabaseName(path);
+    NameCollation collation = NameCollation::Binary;
+    QVERIFY(ReadNameCollation(source, collation));
+    QCOMPARE(collation == NameCollation::NoCase, noCase);
+
+    NameSearch search(path);
+    QStringList found;
+    QVERIFY(search.Complete(u"M"_s, typed, found));
+    QCOMPARE(found, spellings);
+
+    const Query q = CompletionQuery(u"M"_s, typed, CompletionLimit, collation);
+    source.SetRecordSource({u"EXPLAIN QUERY PLAN "_s + q.sql, q.params});
+    QVERIFY(source.Refresh());
+    QVERIFY(GetFieldText(source.recordset(), u"detail"_s).contains(u"USING COVERING INDEX Name_Type_Name"));
 }
 
 void TestNameSearch::complete_data()
@@ -150,12 +205,14 @@ void TestNameSearch::completionKeepsTypeLimitAndText()
 }
 
 // The completion runs at every keystroke: it must be a search of the index, never a scan
-// of the table, whatever the comparison's collation.
+// of the table.
 void TestNameSearch::completionSearchesTheIndex()
 {
-    const Query q = CompletionQuery(u"M"_s, u"אב"_s);
     DataSource source;
     source.SetDatabaseName(SampleDatabase());
+    NameCollation collation = NameCollation::Binary;
+    QVERIFY(ReadNameCollation(source, collation));
+    const Query q = CompletionQuery(u"M"_s, u"אב"_s, CompletionLimit, collation);
     source.SetRecordSource({u"EXPLAIN QUERY PLAN "_s + q.sql, q.params});
     QVERIFY(source.Refresh());
     QStringList plan;
