@@ -221,13 +221,17 @@ void CompleteFloor(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(b.path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     const QByteArray type = b.type.toUtf8();
+    DataSource source;
+    source.SetDatabaseName(b.path);
+    NameCollation collation = NameCollation::Binary;
+    ReadNameCollation(source, collation);
     qsizetype i = 0;
     for (auto _ : state) {
         const QString prefix = prefixes.at(i++ % prefixes.size());
-        const Query q = CompletionQuery(b.type, prefix);
+        const Query q = CompletionQuery(b.type, prefix, CompletionLimit, collation);
         const QByteArray sql = q.sql.toUtf8();
         const QByteArray low = prefix.toUtf8();
-        const QByteArray high = PrefixSuccessor(prefix).toUtf8();
+        const QByteArray high = PrefixSuccessor(prefix, collation).toUtf8();
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, type.constData(), int(type.size()), SQLITE_STATIC);
