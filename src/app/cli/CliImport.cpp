@@ -10,9 +10,6 @@ using namespace Qt::StringLiterals;
 namespace mavrelon::cli {
 namespace {
 
-// Exit code when the SQLite file could not be written.
-constexpr int ExitNotWritten = 3;
-
 const auto ImportUsage = u"usage: import-mdb IN OUT [--progress] [--all-tables] [--jet3-charset NAME]"_s;
 
 } // namespace

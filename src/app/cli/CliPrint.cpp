@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "CliOptions.h"
 
 #include "print/PrintJob.h"
 #include "print/PrintOutput.h"
@@ -142,6 +143,10 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const bool printed = job.PrintDocument(text, withTitle);
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
+    if (!printed && !pdfPath.isEmpty()) {
+        ctx.err << "cannot write " << pdfPath << '\n';
+        return ExitNotWritten;
+    }
     if (!printed) {
         ctx.err << "the printer did not take the document\n";
         return 1;
@@ -172,9 +177,11 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     if (heading)
         setup.Heading = *heading;
     if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
-        ctx.err << (pdfPath.isEmpty() ? u"the printer did not take the document"_s
-                                      : u"cannot write "_s + pdfPath)
-                << '\n';
+        if (!pdfPath.isEmpty()) {
+            ctx.err << "cannot write " << pdfPath << '\n';
+            return ExitNotWritten;
+        }
+        ctx.err << "the printer did not take the document\n";
         return 1;
     }
     return 0;
