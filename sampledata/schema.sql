@@ -7,7 +7,8 @@ CREATE TABLE Name (
   Family_Num TEXT NOT NULL,   -- key of the family within its type
   Name_E     TEXT             -- sort key of the names list
 );
-CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE);
+-- Name_E rides along so that the completion's prefix range is sorted from the index alone.
+CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE, Name_E COLLATE NOCASE);
 CREATE INDEX Name_Type_Family ON Name (Type COLLATE NOCASE, Family_Num COLLATE NOCASE);
 CREATE INDEX Name_Type_NameE ON Name (Type COLLATE NOCASE, Name_E COLLATE NOCASE);
 

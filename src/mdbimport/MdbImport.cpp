@@ -51,7 +51,7 @@ constexpr std::array<VelmoraTable, 5> VelmoraTables = {{
 // The sample database's indexes (text without regard to the case of Latin letters, as
 // the queries compare it), and one on each key that is an INTEGER PRIMARY KEY there.
 constexpr std::array<const char *, 13> VelmoraIndexes = {
-    "CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE)",
+    "CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE, Name_E COLLATE NOCASE)",
     "CREATE INDEX Name_Type_Family ON Name (Type COLLATE NOCASE, Family_Num COLLATE NOCASE)",
     "CREATE INDEX Name_Type_NameE ON Name (Type COLLATE NOCASE, Name_E COLLATE NOCASE)",
     "CREATE INDEX Family_Type_Family ON Family (Type COLLATE NOCASE, Family_Num COLLATE NOCASE)",
