@@ -122,7 +122,8 @@ app=$!
 pids+=($app)
 main=$(window 'מערכת Velmora-שאילתא') || fail "the query window did not open"
 [[ -n "$main" ]] || fail "the query window did not open"
-xdotool windowmove --sync "$main" 10 60
+# --sync waits for the move, which never comes when the window is there already.
+timeout 10 xdotool windowmove --sync "$main" 10 60 || true
 xdotool windowactivate --sync "$main"
 
 # The name box, the name, Enter; then the select-all and sources buttons. The program
@@ -134,11 +135,14 @@ click "$main" 555 386   # בחירה
 click "$main" 466 386   # מקורות
 results=$(window 'מקורות') || fail "the results window did not open"
 [[ -n "$results" ]] || fail "the results window did not open"
-xdotool windowmove --sync "$results" 630 60
+timeout 10 xdotool windowmove --sync "$results" 630 60 || true
 rw=$(width_of "$results")
 
 click "$results" $((rw - 20)) 138   # the number of source 1: marks it
-click "$results" 99 -2              # הוסף שורה: one more line in every extract
+# Extracts of one line (הפחת שורה, from five), then one line longer (הוסף שורה): two
+# lines cut some of the sample's passages, so the saved text shows the length.
+for n in 1 2 3 4; do click "$results" 167 -2; done
+click "$results" 99 -2
 shot 1-query-and-results
 # The README's picture: the two windows side by side, at three quarters of their size.
 bottom() {
@@ -180,9 +184,9 @@ shot 4-after-saving
 
 # The same query through the companion: its text export, with the line end the save
 # adds, in Windows-1255. The view lays text out in the window's width less its scroll
-# bar and margins; the sample's short passages read the same over a range of widths.
+# bar (14 pixels in the Fusion style) and its margins (12 pixels a side).
 query=(sources --type M --name אברהם --name אברם --name אברמל --name אברמקה --name אברמצי
-       --format text --lines 6 --width $((rw - 38)))
+       --format text --lines 2 --width $((rw - 38)))
 compare() {
   local saved=$1
   shift

@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/TextUtils.h"
+#include "data/NameSearch.h"
+#include "ui/CompletionPopup.h"
 #include "ui/Fonts.h"
 #include "ui/Hourglass.h"
 #include "ui/Language.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -41,6 +44,12 @@ const QColor Black(0, 0, 0);
 int Half(int twips)
 {
     return int(std::nearbyint(twips / 2.0));
+}
+
+// The red option of a group of three (0, 1, or else 2), as the filters read it.
+int ChosenIndex(const ui::OptionGroup &group)
+{
+    return group.IsRed(0) ? 0 : group.IsRed(1) ? 1 : 2;
 }
 
 } // namespace
@@ -70,23 +79,33 @@ frmMain::frmMain(QWidget *parent)
     CreateControls();
 
     resize(ui::TwipsToPixels(QSize(ClientWidthTwips, ClientHeightTwips)));
-    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), size());
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
     Form_Load();
+    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     Form_Resize();
+    ui::FitCaptions(this);
+    // Typing goes straight into the name box.
+    m_txtName->setFocus(Qt::OtherFocusReason);
 }
 
 frmMain::~frmMain() = default;
 
-QSize frmMain::MinimumClientTwips()
+QSize frmMain::MinimumClientTwips() const
 {
-    // Height: the list's top, the lower buttons and the 160 twips between them. Width:
-    // the two right-hand buttons side by side inside the right margin.
-    return QSize(120 + 1335 + 1335, 2880 + 615 + 160);
+    // Three rows in the list's font, and its frame; measured on a row, as the list draws it.
+    auto *probe = new QListWidgetItem(u"א"_s);
+    m_lbNames->insertItem(0, probe);
+    const int rows = 3 * m_lbNames->sizeHintForRow(0) + 2 * m_lbNames->frameWidth();
+    delete probe;
+    // Height: the list's top, those rows, the lower buttons and the 160 twips between
+    // them. Width: the query frame, which stays centred.
+    return QSize(std::max(m_frameSheiltaPlace.width, 120 + 1335 + 1335),
+                 std::max(m_frameSheiltaPlace.height, m_lbNamesPlace.top + ui::PixelsToTwips(rows)
+                                                          + m_cmdSelectAllPlace.height + 160));
 }
 
 void frmMain::CreateControls()
@@ -126,6 +145,7 @@ void frmMain::CreateControls()
 
     m_cmdSearch = new ui::PressButton(u"קבלת הערך"_s, ui::Picture::Search, m_frameSheilta);
     m_cmdSearch->setObjectName(u"cmdSearch"_s);
+    ui::SetSystemForeColor(m_cmdSearch);   // not the query frame's blue
     ui::PlaceTwips(m_cmdSearch, 120, 360, 1395, 1305);
 
     m_SSPanel4 = ui::CaptionPanel(m_frameSheilta, u"SSPanel4"_s, u"שם"_s, QFrame::Raised);
@@ -209,6 +229,11 @@ void frmMain::CreateControls()
     connect(m_cmdExit, &QAbstractButton::clicked, this, &frmMain::cmdExit_Click);
     connect(m_cmdNamesList, &QAbstractButton::clicked, this, &frmMain::cmdNamesList_Click);
     connect(m_cmdBooksList, &QAbstractButton::clicked, this, &frmMain::cmdBooksList_Click);
+
+    // Last, so that it stands above the controls under the name box.
+    m_lbComplete = new ui::CompletionPopup(m_txtName);
+    connect(m_txtName, &QLineEdit::textEdited, this, &frmMain::txtName_Edited);
+    connect(m_lbComplete, &ui::CompletionPopup::Taken, this, &frmMain::lbComplete_Taken);
 }
 
 void frmMain::Form_Load()
@@ -325,6 +350,7 @@ void frmMain::txtName_KeyPress(int &key)
 
 void frmMain::cmdSearch_Click()
 {
+    m_lbComplete->Close();
     const QPointer<frmMain> self(this);
     QString text = m_txtName->text().trimmed();
     while (text.contains(u'"')) {
@@ -348,14 +374,21 @@ void frmMain::cmdSearch_Click()
 
     ReadNameType();
     const data::QuerySession::LookupResult found = m_session.Lookup(m_session.NameType, text);
+    if (found.failed) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     if (!found.found) {
         ui::ShowMessage(this, ui::Text(u"לא נמצא"_s, u"Not found!"_s));
+        if (self)
+            ShowNearest(text);
         return;
     }
     m_lbNames->RemoveAll();
     for (const QString &name : found.names)
         m_lbNames->AddItem(name);
     m_pnlFamily->setText(FamilyCaption(found.hasFamilyRow, found.description, core::State().HebrewDisplay));
+    ui::FitCaptionFont(m_pnlFamily, ui::CaptionFont().pointSizeF());
     m_cmdSelectAll->setEnabled(true);
     m_lbNames->SetFocus();
 }
@@ -375,6 +408,7 @@ void frmMain::optMale_Click(int index)
         m_cmdSelectAll->setEnabled(false);
         m_pnlFamily->setText(QString());
     }
+    m_lbComplete->Close();
     m_optMale->Choose(index);
 }
 
@@ -405,8 +439,8 @@ void frmMain::optAshkenazim_Click(int index)
 void frmMain::ReadFilters()
 {
     core::AppState &state = core::State();
-    state.BookKindFilter = BookKindFilterFor(m_optSfarim->IsRed(0) ? 0 : m_optSfarim->IsRed(1) ? 1 : 2);
-    state.CommunityFilter = CommunityFilterFor(m_optAshkenazim->IsRed(0) ? 0 : m_optAshkenazim->IsRed(1) ? 1 : 2);
+    state.BookKindFilter = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    state.CommunityFilter = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
 }
 
 void frmMain::cmdSelectAll_Click()
@@ -423,6 +457,23 @@ void frmMain::cmdSelectAll_Click()
 
 void frmMain::cmdBooks_Click()
 {
+    core::AppState &state = core::State();
+    const QStringList names = m_lbNames->SelectedTexts();
+    if (names.isEmpty())
+        return;
+    // The query runs before anything changes: when the database cannot be read, the open
+    // results window, its rows and the state its print heading reads stay as they were.
+    const QString bookKind = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    const QString community = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
+    bool ran = false;
+    {
+        const ui::Hourglass hourglass;
+        ran = m_session.RunSources(names, bookKind, community);
+    }
+    if (!ran) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     // Every request starts a fresh results window.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -431,21 +482,59 @@ void frmMain::cmdBooks_Click()
             break;
         }
     }
-    ReadFilters();
-    core::AppState &state = core::State();
-    state.SelectedNames = m_lbNames->SelectedTexts();
-    if (state.SelectedNames.isEmpty())
-        return;
-    {
-        const ui::Hourglass hourglass;
-        m_session.RunSources(state.SelectedNames, state.BookKindFilter, state.CommunityFilter);
-    }
+    state.BookKindFilter = bookKind;
+    state.CommunityFilter = community;
+    state.SelectedNames = names;
     if (m_session.datNameCard.recordset().RecordCount() == 0) {
         ui::ShowMessage(this, ui::Text(u"לא נמצאו מקורות"_s, u"Sources not found!"_s));
         return;
     }
     if (m_openResults)
         m_openResults(*this);
+}
+
+data::NameSearch &frmMain::NameSearch()
+{
+    if (!m_nameSearch)
+        m_nameSearch = std::make_unique<data::NameSearch>(m_session.datName.DatabaseName());
+    return *m_nameSearch;
+}
+
+// Typing offers the spellings of the chosen type that begin with the text. The type is
+// read from the options without setting NameType, which belongs to the last look-up.
+void frmMain::txtName_Edited()
+{
+    QStringList spellings;
+    if (!NameSearch().Complete(m_optMale->IsRed(0) ? u"M"_s : u"F"_s, m_txtName->text(), spellings))
+        spellings.clear();
+    QList<ui::CompletionPopup::Entry> entries;
+    for (const QString &spelling : std::as_const(spellings))
+        entries.append({spelling, QString()});
+    m_lbComplete->Open(entries);
+}
+
+// After "not found": the spellings of the looked-up type nearest to the name, each with
+// its family's title. The window's lists and buttons stay as the failed look-up left them.
+void frmMain::ShowNearest(const QString &name)
+{
+    QList<data::NearSpelling> nearest;
+    {
+        const ui::Hourglass hourglass;
+        if (!NameSearch().Nearest(m_session.NameType, name, nearest))
+            return;
+    }
+    QList<ui::CompletionPopup::Entry> entries;
+    for (const data::NearSpelling &spelling : std::as_const(nearest))
+        entries.append({spelling.name, spelling.description});
+    m_lbComplete->Open(entries);
+}
+
+// A spelling taken from the list is looked up as Enter in the box looks it up.
+void frmMain::lbComplete_Taken(const QString &spelling)
+{
+    m_txtName->setText(spelling);
+    int key = 13;
+    txtName_KeyPress(key);
 }
 
 void frmMain::TakeName(const QString &name)

@@ -78,44 +78,60 @@ void TestCliCommands::everyCommand_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("readsDatabase");
     QTest::addColumn<QString>("file");        // a file the command writes, or empty: standard output
+    QTest::addColumn<QByteArray>("magic");    // what that file begins with
 
     const QByteArray none;
+    const QString stdOut;   // the output is standard output
+    const QByteArray noMagic;
     const QString pdf = m_home.filePath(u"out.pdf"_s);
+    const QByteArray pdfMagic("%PDF");
     auto sources = [](const QString &format) {
         return QStringList{u"sources"_s} + Query + QStringList{u"--format"_s, format};
     };
-    QTest::newRow("lookup") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s} << none << true
-                            << QString();
-    QTest::newRow("sources, no format") << (QStringList{u"sources"_s} + Query) << none << true << QString();
+    auto withQuery = [](const QString &command, const QStringList &more) {
+        return QStringList{command} + Query + more;
+    };
+    QTest::newRow("lookup") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s} << none << true << stdOut
+                            << noMagic;
+    QTest::newRow("lookup --suggest") << QStringList{u"lookup"_s, u"--suggest"_s, u"--type"_s, u"M"_s, u"אברהם"_s}
+                                      << none << true << stdOut << noMagic;
+    QTest::newRow("complete") << QStringList{u"complete"_s, u"--type"_s, u"M"_s, u"אבר"_s} << none << true << stdOut
+                              << noMagic;
+    QTest::newRow("sources, no format") << withQuery(u"sources"_s, {}) << none << true << stdOut << noMagic;
     for (const QString &format : {u"rows"_s, u"markup"_s, u"text"_s, u"rtf"_s, u"print"_s})
-        QTest::addRow("sources --format %s", qPrintable(format)) << sources(format) << none << true << QString();
+        QTest::addRow("sources --format %s", qPrintable(format)) << sources(format) << none << true << stdOut
+                                                                  << noMagic;
     QTest::newRow("sources --format text with layout options")
         << (sources(u"text"_s) + QStringList{u"--width"_s, u"300"_s, u"--lines"_s, u"2"_s, u"--marked"_s, u"1,3"_s})
-        << none << true << QString();
+        << none << true << stdOut << noMagic;
     QTest::newRow("sources --format pdf")
-        << (sources(u"pdf"_s) + QStringList{u"--output"_s, pdf}) << none << true << pdf;
-    QTest::newRow("extract") << (QStringList{u"extract"_s} + Query + QStringList{u"--source"_s, u"2"_s}) << none
-                             << true << QString();
-    QTest::newRow("extract --full-text")
-        << (QStringList{u"extract"_s} + Query + QStringList{u"--source"_s, u"3"_s, u"--full-text"_s}) << none << true
-        << QString();
-    QTest::newRow("bibliography of a source")
-        << (QStringList{u"bibliography"_s} + Query + QStringList{u"--source"_s, u"2"_s}) << none << true << QString();
+        << (sources(u"pdf"_s) + QStringList{u"--output"_s, pdf}) << none << true << pdf << pdfMagic;
+    QTest::newRow("extract") << withQuery(u"extract"_s, {u"--source"_s, u"2"_s}) << none << true << stdOut
+                             << noMagic;
+    QTest::newRow("extract --full-text") << withQuery(u"extract"_s, {u"--source"_s, u"3"_s, u"--full-text"_s})
+                                         << none << true << stdOut << noMagic;
+    QTest::newRow("bibliography of a source") << withQuery(u"bibliography"_s, {u"--source"_s, u"2"_s}) << none
+                                              << true << stdOut << noMagic;
     QTest::newRow("bibliography of a book") << QStringList{u"bibliography"_s, u"--book"_s, u"3"_s} << none << true
-                                            << QString();
-    QTest::newRow("names") << QStringList{u"names"_s, u"--type"_s, u"F"_s} << none << true << QString();
-    QTest::newRow("books") << QStringList{u"books"_s} << none << true << QString();
+                                            << stdOut << noMagic;
+    QTest::newRow("names") << QStringList{u"names"_s, u"--type"_s, u"F"_s} << none << true << stdOut << noMagic;
+    QTest::newRow("books") << QStringList{u"books"_s} << none << true << stdOut << noMagic;
     QTest::newRow("mark") << QStringList{u"mark"_s, u"--name"_s, u"אברהם"_s} << u"ר' אברהם בן יעקב\n"_s.toUtf8()
-                          << false << QString();
+                          << false << stdOut << noMagic;
     for (const QString &format : {u"text"_s, u"rtf"_s, u"print"_s})
         QTest::addRow("render --format %s", qPrintable(format))
-            << QStringList{u"render"_s, u"--format"_s, format} << m_markup << false << QString();
+            << QStringList{u"render"_s, u"--format"_s, format} << m_markup << false << stdOut << noMagic;
     QTest::newRow("render --format pdf") << QStringList{u"render"_s, u"--format"_s, u"pdf"_s, u"--output"_s, pdf}
-                                         << m_markup << false << pdf;
+                                         << m_markup << false << pdf << pdfMagic;
     QTest::newRow("print-trace") << QStringList{u"print-trace"_s, u"--heading"_s, m_printText} << none << false
-                                 << QString();
+                                 << stdOut << noMagic;
     QTest::newRow("print-trace --pdf") << QStringList{u"print-trace"_s, u"--pdf"_s, pdf, m_printText} << none
-                                       << false << pdf;
+                                       << false << pdf << pdfMagic;
+    // The Access import reads its own input file, not --db.
+    const QString sqlite = m_home.filePath(u"imported.sqlite"_s);
+    if (QFile::exists(QStringLiteral(MAVRELON_JET4_FIXTURE)))
+        QTest::newRow("import-mdb") << QStringList{u"import-mdb"_s, QStringLiteral(MAVRELON_JET4_FIXTURE), sqlite}
+                                    << none << false << sqlite << QByteArray("SQLite format 3");
 }
 
 // The same command without --db, with "--db FILE" and with "--db=FILE" before it: done,
@@ -127,6 +143,7 @@ void TestCliCommands::everyCommand()
     QFETCH(QByteArray, input);
     QFETCH(bool, readsDatabase);
     QFETCH(QString, file);
+    QFETCH(QByteArray, magic);
 
     auto output = [&file](const CliRun &run) {
         if (file.isEmpty())
@@ -144,7 +161,7 @@ void TestCliCommands::everyCommand()
     const QByteArray expected = output(plain);
     QVERIFY(!expected.isEmpty());
     if (!file.isEmpty())
-        QVERIFY(expected.startsWith("%PDF"));
+        QVERIFY(expected.startsWith(magic));
 
     const QList<QStringList> forms = {QStringList{u"--db"_s, m_db}, QStringList{u"--db="_s + m_db}};
     for (const QStringList &db : forms) {
@@ -152,11 +169,11 @@ void TestCliCommands::everyCommand()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.errText(), QString());
         const QByteArray got = output(run);
-        // A PDF carries its time of making.
+        // A file written may carry its time of making.
         if (file.isEmpty())
             QCOMPARE(got, expected);
         else
-            QVERIFY(got.startsWith("%PDF"));
+            QVERIFY(got.startsWith(magic));
     }
 
     const CliRun damaged = Run(QStringList{u"--db"_s, m_damaged} + args, input);
