@@ -322,15 +322,17 @@ bool DrawsRightToLeft(const QString &text, bool lineRightToLeft)
 
 bool DrawsAsLevels(const QString &text, const QByteArray &levels, bool rightToLeft)
 {
-    const QByteArray alone = ResolveLevels(text, rightToLeft);
-    if (VisualFromLeft(alone) != VisualFromLeft(levels))
-        return false;
-    // A bracket shows mirrored at an odd level.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).hasMirrored() && (alone.at(i) % 2) != (levels.at(i) % 2))
-            return false;
-    }
-    return true;
+    // What shows from the left: each character, mirrored at an odd level. A pair of
+    // brackets that changes places and mirroring shows the same.
+    auto shown = [&text](const QByteArray &l) {
+        QString out;
+        for (int i : VisualFromLeft(l)) {
+            const QChar c = text.at(i);
+            out += l.at(i) % 2 == 1 && c.hasMirrored() ? c.mirroredChar() : c;
+        }
+        return out;
+    };
+    return shown(ResolveLevels(text, rightToLeft)) == shown(levels);
 }
 
 } // namespace mavrelon::richtext

@@ -32,9 +32,9 @@ QList<int> OrderFromStartEdge(const QList<int>& levels, bool rightToLeft);
 // order when each is drawn so.
 bool DrawsRightToLeft(const QString &text, bool lineRightToLeft);
 
-// True when `text` drawn on its own in direction `rightToLeft` shows its characters in
-// the order and the mirroring that `levels` (one per character, from the paragraph)
-// give them.
+// True when `text` drawn on its own in direction `rightToLeft` shows what `levels` (one
+// per character, from the paragraph) show: the same characters in the same order, the
+// same of them mirrored.
 bool DrawsAsLevels(const QString &text, const QByteArray &levels, bool rightToLeft);
 
 } // namespace mavrelon::richtext

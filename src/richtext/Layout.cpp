@@ -242,7 +242,8 @@ private:
     {
         line.runs.clear();
         for (qsizetype first = 0; first < line.pieces.size();) {
-            qsizetype last = first + 1;  // one segment's pieces: the tab between segments stays at its place
+            // One segment's pieces: the tab between segments keeps its place.
+            qsizetype last = first + 1;
             while (last < line.pieces.size() && line.pieces[last].segment == line.pieces[first].segment)
                 ++last;
             QList<LineRun> cuts;
@@ -279,9 +280,8 @@ private:
                 }
                 const LinePiece &piece = line.pieces[k];
                 const QString text = Text(piece, piece.begin, piece.end);
-                whole[k - first] = count == 1
-                    || (hi - lo + 1 == count
-                        && DrawsAsLevels(text, Levels(piece, piece.begin, piece.end), DrawsRightToLeft(text, m_rtl)));
+                whole[k - first] = hi - lo + 1 == count
+                    && DrawsAsLevels(text, Levels(piece, piece.begin, piece.end), DrawsRightToLeft(text, m_rtl));
             }
             double x = line.pieces[first].x;
             QList<bool> emitted(last - first, false);
