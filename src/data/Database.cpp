@@ -84,7 +84,8 @@ QString CheckDatabase(const QString &path)
 {
     switch (DetectFormat(path)) {
     case DatabaseFormat::Missing: return core::DatabaseMissingMessage();
-    case DatabaseFormat::Access: return AccessNotSupportedMessage();
+    // An Access file is read through its SQLite cache (AccessImport), never as it is.
+    case DatabaseFormat::Access:
     case DatabaseFormat::Unknown: return DatabaseDamagedMessage();
     case DatabaseFormat::SQLite: break;
     }
@@ -111,11 +112,6 @@ QString CheckDatabase(const QString &path)
 QString DatabaseDamagedMessage()
 {
     return u"File Velmora.mdb is damaged or is not a Velmora database!"_s;
-}
-
-QString AccessNotSupportedMessage()
-{
-    return u"File Velmora.mdb is an Access database; this version cannot read Access files yet!"_s;
 }
 
 } // namespace mavrelon::data
