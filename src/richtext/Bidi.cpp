@@ -4,6 +4,7 @@
 #include "core/LegacyLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -46,22 +47,39 @@ Type TypeOf(QChar::Direction d)
     }
 }
 
+// A legacy-layout character counts as the first character it draws.
+const std::array<Type, 256> &LegacyTypes()
+{
+    static const std::array<Type, 256> table = [] {
+        std::array<Type, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QString drawn = core::LegacyToUnicode(QString(QChar(char16_t(core::cp1255::LegacyBase + b))));
+            t[size_t(b)] = drawn.isEmpty() ? ON : TypeOf(drawn.at(0).direction());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The type of the UTF-16 unit at i; both halves of a surrogate pair take the type of
+// their character.
+Type TypeAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return TypeOf(QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1))));
+    if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+        return TypeOf(QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), c)));
+    if (core::cp1255::IsLegacy(c))
+        return LegacyTypes()[c.unicode() - core::cp1255::LegacyBase];
+    return TypeOf(c.direction());
+}
+
 std::vector<Type> Types(const QString &text)
 {
     std::vector<Type> types(size_t(text.size()), ON);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            types[size_t(i)] = types[size_t(i) + 1]
-                = TypeOf(QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1))));
-            ++i;
-        } else if (core::cp1255::IsLegacy(c)) {
-            const QString drawn = core::LegacyToUnicode(QString(c));
-            types[size_t(i)] = drawn.isEmpty() ? ON : TypeOf(drawn.at(0).direction());
-        } else {
-            types[size_t(i)] = TypeOf(c.direction());
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        types[size_t(i)] = TypeAt(text, i);
     return types;
 }
 
@@ -176,10 +194,22 @@ std::vector<int> VisualFromLeft(const QByteArray &levels)
 
 } // namespace
 
+bool HasOtherDirection(const QString &text, bool rightToLeft)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Type t = TypeAt(text, i);
+        if (rightToLeft ? (t == L || t == EN || t == AN) : (t == R || t == AL || t == AN))
+            return true;
+    }
+    return false;
+}
+
 QByteArray ResolveLevels(const QString &text, bool rightToLeft)
 {
     const int base = rightToLeft ? 1 : 0;
     const Type e = rightToLeft ? R : L;
+    if (!HasOtherDirection(text, rightToLeft))
+        return QByteArray(text.size(), char(base));
     const std::vector<Type> original = Types(text);
     std::vector<int> index; // the characters that take part (rule X9 removes the rest)
     index.reserve(original.size());
@@ -313,7 +343,8 @@ QList<int> OrderFromStartEdge(const QList<int>& levels, bool rightToLeft)
 bool DrawsRightToLeft(const QString &text, bool lineRightToLeft)
 {
     bool left = false, right = false;
-    for (Type t : Types(text)) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Type t = TypeAt(text, i);
         left |= t == L;
         right |= t == R || t == AL;
     }

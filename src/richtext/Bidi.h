@@ -19,6 +19,11 @@ namespace mavrelon::richtext {
 // the full stop included.
 QByteArray ResolveLevels(const QString &text, bool rightToLeft);
 
+// False when every character of `text` is at the paragraph level whatever surrounds it:
+// letters of the paragraph's direction and neutrals only (in a right-to-left paragraph
+// digits count as the other direction).
+bool HasOtherDirection(const QString &text, bool rightToLeft);
+
 // The order in which items of the given levels show, counted from the paragraph's start
 // edge (the right edge of a right-to-left paragraph): each stretch of items above the
 // paragraph level is reversed from the highest level down (rule L2, relative to the
