@@ -50,7 +50,7 @@ constexpr std::array<VelmoraTable, 5> VelmoraTables = {{
 
 // The sample database's indexes, and one on each key that is an INTEGER PRIMARY KEY there.
 constexpr std::array<const char *, 13> VelmoraIndexes = {
-    "CREATE INDEX Name_Type_Name ON Name (Type, Name)",
+    "CREATE INDEX Name_Type_Name ON Name (Type, Name, Name_E)",
     "CREATE INDEX Name_Type_Family ON Name (Type, Family_Num)",
     "CREATE INDEX Name_Type_NameE ON Name (Type, Name_E)",
     "CREATE INDEX Family_Type_Family ON Family (Type, Family_Num)",

@@ -41,7 +41,8 @@ struct Command {
 };
 
 constexpr Command Commands[] = {
-    {u"lookup", cli::RunLookup, Never, u"lookup --type M|F NAME"},
+    {u"lookup", cli::RunLookup, Never, u"lookup --type M|F [--suggest] NAME"},
+    {u"complete", cli::RunComplete, Never, u"complete --type M|F PREFIX"},
     {u"sources", cli::RunSources, SourcesFormatNeedsGui,
      u"sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S]\n"
      u"          [--format rows|markup|text|rtf|print|pdf] [--lines N] [--marked 1,3,...] [--width PIXELS]\n"

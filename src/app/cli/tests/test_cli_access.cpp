@@ -48,6 +48,9 @@ void TestCliAccess::sameAsOnTheSample_data()
     QTest::newRow("lookup, woman's name") << QStringList{u"lookup"_s, u"--type"_s, u"F"_s, u"שמחה"_s};
     QTest::newRow("lookup, two families") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"הירש"_s};
     QTest::newRow("lookup, not found") << QStringList{u"lookup"_s, u"--type"_s, u"F"_s, u"אברהם"_s};
+    QTest::newRow("lookup, nearest spellings")
+        << QStringList{u"lookup"_s, u"--suggest"_s, u"--type"_s, u"M"_s, u"הירשל"_s};
+    QTest::newRow("complete") << QStringList{u"complete"_s, u"--type"_s, u"M"_s, u"א"_s};
     QTest::newRow("sources rows") << QStringList{u"sources"_s} + both;
     QTest::newRow("sources responsa, Ashkenaz")
         << QStringList{u"sources"_s} + both + QStringList{u"--kind"_s, u"S"_s, u"--community"_s, u"A"_s};

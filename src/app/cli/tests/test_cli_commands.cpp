@@ -93,6 +93,10 @@ void TestCliCommands::everyCommand_data()
     };
     QTest::newRow("lookup") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s} << none << true << stdOut
                             << noMagic;
+    QTest::newRow("lookup --suggest") << QStringList{u"lookup"_s, u"--suggest"_s, u"--type"_s, u"M"_s, u"אברהם"_s}
+                                      << none << true << stdOut << noMagic;
+    QTest::newRow("complete") << QStringList{u"complete"_s, u"--type"_s, u"M"_s, u"אבר"_s} << none << true << stdOut
+                              << noMagic;
     QTest::newRow("sources, no format") << withQuery(u"sources"_s, {}) << none << true << stdOut << noMagic;
     for (const QString &format : {u"rows"_s, u"markup"_s, u"text"_s, u"rtf"_s, u"print"_s})
         QTest::addRow("sources --format %s", qPrintable(format)) << sources(format) << none << true << stdOut
