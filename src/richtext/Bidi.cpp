@@ -66,6 +66,17 @@ const std::array<Type, 256> &LegacyTypes()
 Type TypeAt(const QString &text, qsizetype i)
 {
     const QChar c = text.at(i);
+    // The characters of nearly every card, without a table look-up.
+    static const std::array<Type, 128> ascii = [] {
+        std::array<Type, 128> t{};
+        for (int k = 0; k < 128; ++k)
+            t[size_t(k)] = TypeOf(QChar(char16_t(k)).direction());
+        return t;
+    }();
+    if (c.unicode() < 128)
+        return ascii[c.unicode()];
+    if (c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA)
+        return R;
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
         return TypeOf(QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1))));
     if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
@@ -353,6 +364,11 @@ bool DrawsRightToLeft(const QString &text, bool lineRightToLeft)
 
 bool DrawsAsLevels(const QString &text, const QByteArray &levels, bool rightToLeft)
 {
+    // One level of the drawing direction, and nothing that could take another on its own.
+    if (!levels.isEmpty() && (levels.at(0) % 2 == 1) == rightToLeft
+        && std::all_of(levels.cbegin(), levels.cend(), [&levels](char l) { return l == levels.at(0); })
+        && !HasOtherDirection(text, rightToLeft))
+        return true;
     // What shows from the left: each character, mirrored at an odd level. A pair of
     // brackets that changes places and mirroring shows the same.
     auto shown = [&text](const QByteArray &l) {
