@@ -61,6 +61,7 @@ private:
         double x = 0;
     };
     std::vector<Group> &Groups(int paragraph, const ParagraphLayout &pl);
+    static double VisualX(const LayoutLine &line, int piece, bool rtl);
     void PaintParagraph(QPainter &painter, int paragraph, const ParagraphLayout &pl, const QRectF &area, double y,
                         const PaintState &state);
 
