@@ -67,10 +67,14 @@ void LookupSqlite(benchmark::State &state)
     };
     for (auto _ : state) {
         QString family;
-        run("SELECT * FROM Name WHERE Type = ? AND Name = ? ORDER BY rowid", name, &family);
+        // The statements of data/Query.cpp.
+        run("SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Name = ? COLLATE NOCASE ORDER BY rowid", name,
+            &family);
         const QByteArray num = family.toUtf8();
-        run("SELECT * FROM Name WHERE Type = ? AND Family_Num = ? ORDER BY rowid", num, nullptr);
-        run("SELECT * FROM Family WHERE Type = ? AND Family_Num = ? ORDER BY rowid", num, nullptr);
+        run("SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE ORDER BY rowid", num,
+            nullptr);
+        run("SELECT * FROM Family WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE ORDER BY rowid",
+            num, nullptr);
     }
     sqlite3_close_v2(db);
 }

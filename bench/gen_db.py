@@ -76,7 +76,7 @@ class Generator:
     def __init__(self, args):
         self.rnd = random.Random(args.seed)
         self.args = args
-        self.vocabulary = WORDS + list({random_word(self.rnd, 2, 7) for _ in range(20000)})
+        self.vocabulary = WORDS + sorted({random_word(self.rnd, 2, 7) for _ in range(20000)})
 
     def spellings(self):
         """(type, family number, description, [spellings]) with `names` spellings in all."""

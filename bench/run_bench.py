@@ -79,12 +79,14 @@ def sql_literal(value):
 
 
 def sources_sql(name):
-    # The statement the program sends for one spelling of type M, with its values inline.
+    # The statement the program sends for one spelling of type M, with its values inline
+    # (data/Query.cpp: keep the two alike).
     return ("SELECT Card.Num AS Num, Card.Point_To_Place AS Point_To_Place, Card.File_Name AS File_Name, "
             "Card.Text AS Text, Book.Name AS Name, Book.SugSefer AS SugSefer, Book.Author AS Author, "
             "Book.EzorSefer AS EzorSefer, Book.Bibliographic AS Bibliographic "
             "FROM Card INNER JOIN Book ON Card.Book_Num = Book.Num "
-            "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = 'M' AND Name IN (%s)) "
+            "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = 'M' COLLATE NOCASE "
+            "AND Name COLLATE NOCASE IN (%s)) "
             "ORDER BY Book.IndexCounter, Card.Num;" % sql_literal(name))
 
 
@@ -92,9 +94,9 @@ def lookup_sql(db, name):
     with sqlite3.connect("file:%s?mode=ro" % db, uri=True) as c:
         family = c.execute("SELECT Family_Num FROM Name WHERE Type = 'M' AND Name = ? ORDER BY rowid",
                            (name,)).fetchone()[0]
-    return ("SELECT * FROM Name WHERE Type = 'M' AND Name = %s ORDER BY rowid; "
-            "SELECT * FROM Name WHERE Type = 'M' AND Family_Num = %s ORDER BY rowid; "
-            "SELECT * FROM Family WHERE Type = 'M' AND Family_Num = %s ORDER BY rowid;"
+    return ("SELECT * FROM Name WHERE Type = 'M' COLLATE NOCASE AND Name = %s COLLATE NOCASE ORDER BY rowid; "
+            "SELECT * FROM Name WHERE Type = 'M' COLLATE NOCASE AND Family_Num = %s COLLATE NOCASE ORDER BY rowid; "
+            "SELECT * FROM Family WHERE Type = 'M' COLLATE NOCASE AND Family_Num = %s COLLATE NOCASE ORDER BY rowid;"
             % (sql_literal(name), sql_literal(family), sql_literal(family)))
 
 
