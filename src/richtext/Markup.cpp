@@ -160,7 +160,10 @@ public:
     bool IsParagraphMark(QChar c) const
     {
         const char16_t u = c.unicode();
-        return u < 128 ? m_asciiMarks[u] : m_doc.header.paragraphMarks.contains(c);
+        if (u < 128)
+            return m_asciiMarks[u];
+        // Almost always no mark lies beyond ASCII: then a letter is no mark without a search.
+        return m_highMarks && m_doc.header.paragraphMarks.contains(c);
     }
 
     void Finish()
@@ -237,14 +240,18 @@ private:
     void UpdateMarks()
     {
         m_asciiMarks.fill(false);
+        m_highMarks = false;
         for (QChar c : std::as_const(m_doc.header.paragraphMarks)) {
             if (c.unicode() < 128)
                 m_asciiMarks[c.unicode()] = true;
+            else
+                m_highMarks = true;
         }
     }
 
     Document &m_doc;
     std::array<bool, 128> m_asciiMarks{};
+    bool m_highMarks = false;
     int m_style = 0;
     int m_color = 0;
     int m_column = 0;
