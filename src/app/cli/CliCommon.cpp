@@ -115,7 +115,12 @@ bool DatabaseUsable(Context &ctx)
 
 int QueryFailed(Context &ctx, const data::DataSource &source)
 {
-    ctx.err << "query failed: " << source.LastError() << '\n';
+    return QueryFailed(ctx, source.LastError());
+}
+
+int QueryFailed(Context &ctx, const QString &error)
+{
+    ctx.err << "query failed: " << error << '\n';
     return ExitError;
 }
 
