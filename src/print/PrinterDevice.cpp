@@ -87,7 +87,7 @@ void PrinterDevice::SetFontName(const QString &face)
 
 void PrinterDevice::SetFontSize(qint32 points)
 {
-    m_font.size = points;
+    m_font.size = qMin(points, settings::MaxFontSize);
     FontChanged();
 }
 
