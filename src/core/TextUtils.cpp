@@ -218,7 +218,7 @@ QString ToMultimodeCodes(const QString &text)
     return out;
 }
 
-QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
     QString result;
     result.reserve(text.size() + text.size() / 4);
@@ -226,7 +226,7 @@ QString MarkNames(const QString &text, const QStringList &selectedNames, bool he
     while (position < text.size()) {
         QString token = NextToken(text, position);
         const QString bare = StripPoints(token);
-        const bool found = selectedNames.contains(bare, Qt::CaseSensitive);
+        const bool found = selectedNames.Contains(bare);
         if (token != bare) {
             if (found) {
                 AppendCode(result, u"C1");
@@ -256,6 +256,11 @@ QString MarkNames(const QString &text, const QStringList &selectedNames, bool he
         }
     }
     return result;
+}
+
+QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+{
+    return MarkNames(text, NameSet(selectedNames), hebrewDisplay);
 }
 
 QString MarkNames(const QString &text)

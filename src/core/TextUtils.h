@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,24 @@ QString StripPoints(const QString &s);
 // A pointed word in the layout of the pointed-text font.
 QString ToMultimodeCodes(const QString &s);
 
-// Marks each whole word equal to one of `selectedNames` and puts pointed words in the
+// The chosen names as MarkNames looks them up. Build it once for a document: a family
+// may have thousands of spellings, and each token then costs one lookup.
+class NameSet final
+{
+public:
+    explicit NameSet(const QStringList &names)
+        : m_names(names.begin(), names.end())
+    {
+    }
+    bool Contains(const QString &name) const { return m_names.contains(name); }
+
+private:
+    QSet<QString> m_names;
+};
+
+// Marks each whole word equal to one of the chosen names and puts pointed words in the
 // pointed-text font; `hebrewDisplay` as the application state holds it.
+QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);

@@ -58,6 +58,7 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     ResultsDocument result;
     QString doc = richtext::Header(2);
     qint32 counter = 0;
+    const core::NameSet names(selectedNames);
     sources.MoveFirst();
     while (!sources.Eof()) {
         ++counter;
@@ -70,7 +71,7 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
         if (place.isNull() || !place.toString().isEmpty())
             doc += FieldLine(TsiunString(), CleanDocumentText(place.toString()), true);
         const QString text = CleanDocumentText(data::GetFieldText(sources, u"Text"_s));
-        doc += FieldLine(TamlilString(), core::MarkNames(text, selectedNames, hebrewDisplay), true);
+        doc += FieldLine(TamlilString(), core::MarkNames(text, names, hebrewDisplay), true);
         sources.MoveNext();
     }
     result.document = doc;
