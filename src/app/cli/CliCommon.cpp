@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "CliOptions.h"
 
+#include "core/OutputFile.h"
 #include "data/Database.h"
 #include "data/DataSource.h"
 #include "richtext/Exports.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +101,21 @@ bool DatabaseUsable(Context &ctx)
         return true;
     ctx.err << message << '\n';
     return false;
+}
+
+int FinishOutput(QTextStream &out, QTextStream &err, int rc)
+{
+    errno = 0;
+    out.flush();
+    const bool streamFailed = out.status() != QTextStream::Ok;
+    const bool fileFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (streamFailed || fileFailed) {
+        const int code = errno != 0 ? errno : EIO;
+        err << core::CannotWriteMessage(u"standard output"_s, QString::fromLocal8Bit(std::strerror(code))) << '\n';
+        rc = ExitNotWritten;
+    }
+    err.flush();
+    return rc;
 }
 
 int QueryFailed(Context &ctx, const data::DataSource &source)

@@ -1,11 +1,14 @@
 #include "Cli.h"
+#include "CliOptions.h"
 
+#include "print/PdfFile.h"
 #include "print/PrintJob.h"
 #include "print/PrintOutput.h"
 #include "print/PrinterReady.h"
 #include "print/QtPrinterDevice.h"
 #include "print/RecordingDevice.h"
 #include "core/AppState.h"
+#include "core/OutputFile.h"
 #include "richtext/Exports.h"
 #include "settings/RegKeys.h"
 
@@ -119,6 +122,7 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const QString text = QString::fromUtf8(in.readAll());
 
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<print::PdfFile> pdf;
     std::unique_ptr<print::PrinterDevice> device;
     print::OperationLog log;
     if (toPrinter) {
@@ -130,9 +134,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
         printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
     } else if (!pdfPath.isEmpty()) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        print::SetUpPdfPrinter(*printer, pdfPath);
-        device = std::make_unique<print::QtPrinterDevice>(*printer);
+        pdf = std::make_unique<print::PdfFile>(pdfPath);
+        device = std::make_unique<print::QtPrinterDevice>(pdf->Printer());
     } else {
         device = std::make_unique<print::RecordingDevice>(width, height);
     }
@@ -142,7 +145,13 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const bool printed = job.PrintDocument(text, withTitle);
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
-    if (!printed) {
+    if (pdf) {
+        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
+        if (!error.isEmpty()) {
+            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
+            return ExitNotWritten;
+        }
+    } else if (!printed) {
         ctx.err << "the printer did not take the document\n";
         return 1;
     }
@@ -153,6 +162,7 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
                         const print::QueryHeading *heading, const QString &pdfPath)
 {
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<print::PdfFile> pdf;
     if (pdfPath.isEmpty()) {
         if (!print::PrinterReady()) {
             ctx.err << "no default printer is ready\n";
@@ -161,20 +171,24 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
     } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        print::SetUpPdfPrinter(*printer, pdfPath);
+        pdf = std::make_unique<print::PdfFile>(pdfPath);
     }
-    print::QtPrinterDevice device(*printer);
+    print::QtPrinterDevice device(pdf ? pdf->Printer() : *printer);
     print::PrintSetup setup = print::SetupFromState(core::State(), settings::UserRoot());
     // Without the program's start-up the state holds no margin yet.
     setup.PrintMargin = 200;
     setup.HebrewInterface = true;
     if (heading)
         setup.Heading = *heading;
-    if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
-        ctx.err << (pdfPath.isEmpty() ? u"the printer did not take the document"_s
-                                      : u"cannot write "_s + pdfPath)
-                << '\n';
+    const bool printed = print::PrintMarkup(device, device, markup, request, setup, heading != nullptr);
+    if (pdf) {
+        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
+        if (!error.isEmpty()) {
+            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
+            return ExitNotWritten;
+        }
+    } else if (!printed) {
+        ctx.err << "the printer did not take the document\n";
         return 1;
     }
     return 0;

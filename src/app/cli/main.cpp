@@ -141,7 +141,5 @@ int main(int argc, char **argv)
         err << "unknown command: " << command << '\n';
         PrintUsage(err);
     }
-    out.flush();
-    err.flush();
-    return rc;
+    return cli::FinishOutput(out, err, rc);
 }

@@ -163,7 +163,8 @@ private slots:
         results::SaveToFile(nullptr, view, false);
         results::SetSaveFileNameProvider(previous);
         QCOMPARE(messages.messages.size(), 1);
-        QVERIFY(messages.messages.first().startsWith(u"השמירה נכשלה"_s));
+        QVERIFY2(messages.messages.first().startsWith(u"לא ניתן לכתוב את "_s + dir.path() + u": "_s),
+                 qPrintable(messages.messages.first()));
     }
 
     void printWithoutPrinterShowsTheMessage()
