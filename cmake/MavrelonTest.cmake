@@ -1,3 +1,9 @@
+# The Jet 4 fixtures that sampledata/ writes for the tests of the Access import: the
+# sample's rows, and a few long memo values with the SQLite database they come from.
+set(MAVRELON_JET4_FIXTURE ${CMAKE_BINARY_DIR}/testdata/jet4/Velmora.mdb)
+set(MAVRELON_JET4_LONGMEMO_FIXTURE ${CMAKE_BINARY_DIR}/testdata/jet4-longmemo/Velmora.mdb)
+set(MAVRELON_JET4_LONGMEMO_SOURCE ${CMAKE_BINARY_DIR}/testdata/jet4-longmemo/source.sqlite)
+
 # mavrelon_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [WIDGETS])
 # One Qt Test executable per unit, registered with CTest. Every test gets a private
 # HOME, XDG folders and settings so that it never touches a real user's files;
@@ -14,7 +20,10 @@ function(mavrelon_add_test)
     MAVRELON_PROGRAM_DIR="${MAVRELON_PROGRAM_DIR}"
     MAVRELON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAVRELON_SHARED_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata"
-    MAVRELON_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    MAVRELON_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output"
+    MAVRELON_JET4_FIXTURE="${MAVRELON_JET4_FIXTURE}"
+    MAVRELON_JET4_LONGMEMO_FIXTURE="${MAVRELON_JET4_LONGMEMO_FIXTURE}"
+    MAVRELON_JET4_LONGMEMO_SOURCE="${MAVRELON_JET4_LONGMEMO_SOURCE}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(home ${CMAKE_BINARY_DIR}/test-home/${T_NAME})
   set(env "HOME=${home}" "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache"
