@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "ProgramFolder.h"
+
 #include <QLocale>
 
 namespace mavrelon::core {
@@ -19,6 +21,13 @@ void InitialiseAfterStartup(AppState &state, const QString &programFolder, qint3
     state.PrintMargin = 200;
     state.DefaultFontName = QStringLiteral("Narkisim");
     state.DefaultFontSize = 12;
+}
+
+QString DatabaseFile(const AppState &state)
+{
+    if (!state.DatabasePath.isEmpty())
+        return state.DatabasePath;
+    return state.ProgramFolder + QString::fromUtf16(DatabaseFileName);
 }
 
 qint32 SystemLocaleId()

@@ -20,7 +20,13 @@ struct AppState final {
     QString BookKindFilter;         // "", "R" or "S"
     QString CommunityFilter;        // "", "A" or "S"
     bool ShowFullText = false;      // the extract window shows the full-text file
+    // The SQLite file that the queries read when Velmora.mdb is an Access file: its
+    // cache. Empty: Velmora.mdb in ProgramFolder itself.
+    QString DatabasePath;
 };
+
+// The file that every data source is given: DatabasePath, else Velmora.mdb in ProgramFolder.
+QString DatabaseFile(const AppState &state);
 
 // The program's instance.
 AppState &State();

@@ -97,7 +97,8 @@ QString CheckDatabase(const QString &path)
             return DatabaseUnreadableMessage(name);
     }
     switch (format) {
-    case DatabaseFormat::Access: return AccessNotSupportedMessage();
+    // An Access file is read through its SQLite cache (AccessImport), never as it is.
+    case DatabaseFormat::Access:
     case DatabaseFormat::Missing:
     case DatabaseFormat::Unknown: return DatabaseDamagedMessage(name);
     case DatabaseFormat::SQLite: break;
@@ -154,11 +155,6 @@ QString DatabaseUnreadableMessage(const QString &name, bool hebrewInterface)
     if (hebrewInterface)
         return u"אין הרשאה לקרוא את הקובץ "_s + name;
     return name + u" cannot be read (permission denied)"_s;
-}
-
-QString AccessNotSupportedMessage()
-{
-    return u"File Velmora.mdb is an Access database; this version cannot read Access files yet!"_s;
 }
 
 } // namespace mavrelon::data

@@ -13,7 +13,8 @@ DatabaseFormat DetectFormat(const QString &path);
 // message to show (in English whatever the interface, like the missing-file message:
 // the language is set only after the check). Checks that the file exists, can be read,
 // is an SQLite file that opens read-only and is not held by another program, and holds
-// the five tables with every field the queries read.
+// the five tables with every field the queries read. An Access file is checked through
+// its cache.
 QString CheckDatabase(const QString &path);
 
 // How the messages name a database file: "Velmora.mdb" for the program's own, otherwise
@@ -26,6 +27,5 @@ QString DatabaseDamagedMessage(const QString &name = QStringLiteral("Velmora.mdb
 QString DatabaseBusyMessage(const QString &name = QStringLiteral("Velmora.mdb"), bool hebrewInterface = false);
 // "Velmora.mdb cannot be read (permission denied)", and its Hebrew twin.
 QString DatabaseUnreadableMessage(const QString &name = QStringLiteral("Velmora.mdb"), bool hebrewInterface = false);
-QString AccessNotSupportedMessage();
 
 } // namespace mavrelon::data

@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Codec1255.h"
-#include "core/ProgramFolder.h"
 #include "core/TextUtils.h"
 #include "data/Query.h"
 #include "results/SourceDocuments.h"
@@ -125,7 +124,7 @@ void frmBooks::Form_Load()
     for (int column = 0; column < 3; ++column)
         m_flxBooks->setColumnWidth(column, ui::TwipsToPixels(widths[column]));
 
-    m_datBook.SetDatabaseName(core::State().ProgramFolder + QString::fromUtf16(core::DatabaseFileName));
+    m_datBook.SetDatabaseName(core::DatabaseFile(core::State()));
     m_datBook.SetRecordSource(data::BooksListQuery());
     m_datBook.Refresh();
 

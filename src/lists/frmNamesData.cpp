@@ -2,7 +2,6 @@
 
 #include "RecordsetModel.h"
 #include "core/AppState.h"
-#include "core/ProgramFolder.h"
 #include "data/Query.h"
 #include "ui/Fonts.h"
 #include "ui/Language.h"
@@ -118,7 +117,7 @@ void frmNamesData::Form_Load()
     m_DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
 
-    m_datName.SetDatabaseName(core::State().ProgramFolder + QString::fromUtf16(core::DatabaseFileName));
+    m_datName.SetDatabaseName(core::DatabaseFile(core::State()));
     m_datName.SetRecordSource(data::NamesListQuery(m_nameType));
     m_model->Refresh();
     // The grid stands on its source's current record, the first.

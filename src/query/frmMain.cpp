@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
 #include "core/AppState.h"
-#include "core/ProgramFolder.h"
 #include "core/TextUtils.h"
 #include "ui/Fonts.h"
 #include "ui/Hourglass.h"
@@ -227,7 +226,7 @@ void frmMain::CreateControls()
 
 void frmMain::Form_Load()
 {
-    m_session.SetDatabase(core::State().ProgramFolder + QString::fromUtf16(core::DatabaseFileName));
+    m_session.SetDatabase(core::DatabaseFile(core::State()));
     m_cmdSearch->setEnabled(false);
     m_cmdBooks->setEnabled(false);
     m_cmdSelectAll->setEnabled(false);

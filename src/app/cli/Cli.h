@@ -29,6 +29,7 @@ int RunBooks(Context &ctx, const QStringList &args);
 int RunMark(Context &ctx, const QStringList &args);
 int RunRender(Context &ctx, const QStringList &args);
 int RunPrintTrace(Context &ctx, const QStringList &args);
+int RunImportMdb(Context &ctx, const QStringList &args);
 
 // Prints a markup document through the printer device, laid out for the printer's line
 // width: to the PDF file `pdfPath`, or to the default printer when it is empty. With a

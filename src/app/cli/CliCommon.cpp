@@ -2,10 +2,12 @@
 #include "CliOptions.h"
 
 #include "core/OutputFile.h"
+#include "data/AccessImport.h"
 #include "data/Database.h"
 #include "data/DataSource.h"
 #include "richtext/Exports.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -94,8 +96,20 @@ bool ValidType(const QString &type)
 }
 
 // The database check of start-up; its message and exit code 2 when the file cannot be used.
+// An Access file is imported into its cache first (or its cache found), and the commands
+// read the cache from then on.
 bool DatabaseUsable(Context &ctx)
 {
+    if (data::DetectFormat(ctx.databasePath) == data::DatabaseFormat::Access) {
+        data::AccessImportSettings settings;
+        settings.importer = data::ImporterBeside(QCoreApplication::applicationDirPath());
+        const data::AccessOpenResult result = data::OpenAccessFile(ctx.databasePath, settings);
+        if (result.cachePath.isEmpty()) {
+            ctx.err << data::DatabaseDamagedMessage(data::DatabaseDisplayName(ctx.databasePath)) << '\n';
+            return false;
+        }
+        ctx.databasePath = result.cachePath;
+    }
     const QString message = data::CheckDatabase(ctx.databasePath);
     if (message.isEmpty())
         return true;

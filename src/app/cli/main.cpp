@@ -31,7 +31,8 @@ void PrintUsage(QTextStream &err)
            "  books\n"
            "  mark [--name SPELLING ...] [--logical-hebrew 0|1]\n"
            "  render [--format text|rtf|print] [--width PIXELS] [--lines N] [--marked 1,3,...] [--print-width PIXELS]\n"
-           "  print-trace [options] FILE\n";
+           "  print-trace [options] FILE\n"
+           "  import-mdb IN OUT [--progress] [--all-tables] [--jet3-charset NAME]\n";
 }
 
 // Commands that lay text out or draw need a GUI application; the others do not, and run
@@ -56,9 +57,11 @@ int main(int argc, char **argv)
         args.append(QString::fromLocal8Bit(argv[i]));
 
     QString command;
-    for (const QString &a : std::as_const(args)) {
-        if (!a.startsWith(u"--")) {
-            command = a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == u"--db") {
+            ++i;   // its file name is no command
+        } else if (!args.at(i).startsWith(u"--")) {
+            command = args.at(i);
             break;
         }
     }
@@ -137,6 +140,8 @@ int main(int argc, char **argv)
         rc = cli::RunRender(ctx, rest);
     else if (command == u"print-trace")
         rc = cli::RunPrintTrace(ctx, rest);
+    else if (command == u"import-mdb")
+        rc = cli::RunImportMdb(ctx, rest);
     else {
         err << "unknown command: " << command << '\n';
         PrintUsage(err);

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AccessStartup.h"
 #include "frmSplash.h"
 
 #include "core/AppState.h"
@@ -28,9 +29,19 @@ std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
     splash->repaint();
     QCoreApplication::processEvents();
 
-    // A missing, damaged or foreign file stops here, before anything reads it.
+    // A missing, damaged or foreign file stops here, before anything reads it. An Access
+    // file is read through its SQLite cache, imported now if need be.
     const QString programFolder = core::FindProgramFolder(executableDir);
-    const QString problem = data::CheckDatabase(programFolder + QString::fromUtf16(core::DatabaseFileName));
+    QString databasePath = programFolder + QString::fromUtf16(core::DatabaseFileName);
+    if (data::DetectFormat(databasePath) == data::DatabaseFormat::Access) {
+        const std::optional<QString> cache = ImportAccessDatabase(splash.get(), databasePath, executableDir);
+        if (!cache) {
+            splash->close();
+            return nullptr;
+        }
+        databasePath = *cache;
+    }
+    const QString problem = data::CheckDatabase(databasePath);
     if (!problem.isEmpty()) {
         ui::ShowMessage(splash.get(), problem);
         splash->close();
@@ -42,6 +53,7 @@ std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
     // The probe for right-to-left support; the interface is Hebrew whatever it reads back.
     splash->setLayoutDirection(Qt::RightToLeft);
     core::InitialiseAfterStartup(core::State(), programFolder, core::SystemLocaleId());
+    core::State().DatabasePath = databasePath;
 
     settings::WriteDefaultSettings(settings::UserRoot(), core::State());
 

@@ -27,7 +27,7 @@ QString MessageFor(Expect e, const QString &path)
     case Expect::Usable: return {};
     case Expect::Missing: return u"File "_s + path + u" not found!"_s;
     case Expect::Damaged: return DatabaseDamagedMessage(path);
-    case Expect::Access: return AccessNotSupportedMessage();
+    case Expect::Access: return DatabaseDamagedMessage(path);   // read only through its cache
     }
     return {};
 }
@@ -196,7 +196,7 @@ void TestDatabaseCheck::accessSamples()
     if (!QFile::exists(path))
         QSKIP("the shared Access samples are not there");
     QCOMPARE(DetectFormat(path), DatabaseFormat::Access);
-    QCOMPARE(CheckDatabase(path), AccessNotSupportedMessage());
+    QCOMPARE(CheckDatabase(path), DatabaseDamagedMessage(path));
     // The queries fail cleanly on it too.
     QuerySession session;
     session.SetDatabase(path);

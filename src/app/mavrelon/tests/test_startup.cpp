@@ -4,15 +4,22 @@
 #include "../../../query/tests/QueryFixture.h"
 
 #include "core/AppState.h"
+#include "data/AccessImport.h"
 #include "data/Database.h"
 #include "query/frmMain.h"
 #include "settings/RegKeys.h"
 #include "ui/Hourglass.h"
+#include "ui/ImportProgress.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +55,19 @@ bool MakeForeignSqlite(const QString &path)
     return ok;
 }
 
+// A program folder for an Access Velmora.mdb: the file, and the built mavrelon-cli beside
+// the "program" (start-up runs the importer found beside it).
+bool MakeAccessFolder(const QString &dir, const QString &source)
+{
+    return QFile::copy(source, dir + u"/Velmora.mdb"_s)
+        && QFile::link(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), dir + u"/mavrelon-cli"_s);
+}
+
+QStringList CacheFiles()
+{
+    return QDir(mavrelon::data::AccessCacheFolder()).entryList(QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class TestStartup final : public QObject
@@ -64,6 +84,8 @@ private slots:
         QTest::newRow("text file") << QByteArray("text") << data::DatabaseDamagedMessage();
         QTest::newRow("truncated SQLite") << QByteArray("truncated") << data::DatabaseDamagedMessage();
         QTest::newRow("SQLite of another program") << QByteArray("foreign") << data::DatabaseDamagedMessage();
+        QTest::newRow("Access of another program") << QByteArray("northwind") << data::DatabaseDamagedMessage();
+        QTest::newRow("truncated Access") << QByteArray("truncated access") << data::DatabaseDamagedMessage();
     }
     void aBadDatabaseStopsStartup()
     {
@@ -81,8 +103,19 @@ private slots:
             QVERIFY(f.resize(f.size() / 2));
         } else if (kind == "foreign") {
             QVERIFY(MakeForeignSqlite(db));
+        } else if (kind == "northwind") {
+            const QString nwind = QStringLiteral(MAVRELON_SHARED_TESTDATA "/mdb/nwind.mdb");
+            if (!QFile::exists(nwind))
+                QSKIP("the shared Access samples are not there");
+            QVERIFY(MakeAccessFolder(dir.path(), nwind));
+        } else if (kind == "truncated access") {
+            QVERIFY(MakeAccessFolder(dir.path(), QStringLiteral(MAVRELON_JET4_FIXTURE)));
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 3));
         }
 
+        const QStringList cacheBefore = CacheFiles();
         ui::MessageRecorder recorder;
         bool splashDuringMessage = false;
         bool mainDuringMessage = true;
@@ -97,6 +130,81 @@ private slots:
         QVERIFY(!mainDuringMessage);
         QVERIFY(!VisibleWindow(u"frmSplash"_s));
         QVERIFY(!ui::HourglassShown());
+        QCOMPARE(CacheFiles(), cacheBefore);
+    }
+
+    void startsOnTheAccessFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(MakeAccessFolder(dir.path(), QStringLiteral(MAVRELON_JET4_FIXTURE)));
+        ui::MessageRecorder recorder;
+        bool dialogShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { dialogShown = dialogShown || VisibleWindow(u"frmImport"_s); });
+        watch.start(20);
+        const auto window = app::RunStartup(dir.path());
+        watch.stop();
+        QVERIFY(window);
+        QVERIFY(recorder.messages.isEmpty());
+        // Well under a second: no dialog.
+        QVERIFY(!dialogShown);
+        const QString cache = core::State().DatabasePath;
+        QVERIFY(cache.startsWith(data::AccessCacheFolder() + u'/'));
+        QCOMPARE(window->Session().datNameCard.DatabaseName(), cache);
+        QCOMPARE(core::State().ProgramFolder, dir.path() + u'/');
+        QVERIFY(window->Session().Lookup(u"M"_s, u"אברמצי"_s).found);
+        const QDateTime imported = QFileInfo(cache).lastModified();
+
+        // The second start reads the cache: it needs no importer any more.
+        QVERIFY(QFile::remove(dir.filePath(u"mavrelon-cli"_s)));
+        core::State() = core::AppState();
+        const auto again = app::RunStartup(dir.path());
+        QVERIFY(again);
+        QCOMPARE(core::State().DatabasePath, cache);
+        QCOMPARE(QFileInfo(cache).lastModified(), imported);
+        QVERIFY(recorder.messages.isEmpty());
+    }
+
+    // A slow import shows the dialog; its Cancel ends the import and start-up, quietly.
+    void cancelTheImport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(MAVRELON_JET4_FIXTURE), dir.filePath(u"Velmora.mdb"_s)));
+        QFile script(dir.filePath(u"mavrelon-cli"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'progress\\tNameCard\\t5\\t10\\n' >&2\necho x > \"$3\"\nexec sleep 30\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        const QStringList cacheBefore = CacheFiles();
+        ui::MessageRecorder recorder;
+        QString table;
+        QString rows;
+        QString title;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<ui::ImportProgress *>(VisibleWindow(u"frmImport"_s));
+            if (!dialog)
+                return;
+            watch.stop();
+            title = dialog->windowTitle();
+            table = dialog->lblTable->text();
+            rows = dialog->lblRows->text();
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+        });
+        watch.start(50);
+        QElapsedTimer timer;
+        timer.start();
+        const auto window = app::RunStartup(dir.path());
+        QVERIFY(!window);
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(recorder.messages.isEmpty());
+        QCOMPARE(title, u"קריאת מסד הנתונים"_s);
+        QCOMPARE(table, u"קורא את הטבלה NameCard"_s);
+        QCOMPARE(rows, u"5 מתוך 10 שורות"_s);
+        QVERIFY(!VisibleWindow(u"frmSplash"_s));
+        QVERIFY(!VisibleWindow(u"frmImport"_s));
+        QCOMPARE(CacheFiles(), cacheBefore);
     }
 
     void startupShowsTheQueryWindow()
