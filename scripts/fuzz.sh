@@ -11,7 +11,7 @@ seconds="${1:-12}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_markup fuzz_print_text fuzz_font_style fuzz_codec fuzz_mark_names)
+  targets=(fuzz_markup fuzz_print_text fuzz_font_style fuzz_codec fuzz_mark_names fuzz_access_import)
 fi
 parallel="${FUZZ_PARALLEL:-1}"
 
@@ -24,10 +24,21 @@ run() {
   local t="$1"
   local work="$build/corpus/$t"
   mkdir -p "$work"
-  # New inputs go to the work corpus; the seeds in the repository are only read.
+  local seeds=("$root/fuzz/corpus/$t")
+  local extra=()
+  # The public Access samples beside the project are seeds too, read where they lie
+  # (they may not be copied into the repository); inputs as large as they are.
+  if [ "$t" = fuzz_access_import ]; then
+    # libmdb's own loops on some damaged files run out of memory or time: the programs
+    # bound the child that runs the import for that, so here each batch of inputs runs
+    # in a child too, and only crashes count.
+    extra=(-max_len=600000 -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -rss_limit_mb=1024)
+    if [ -d "$root/../shared/testdata/mdb" ]; then seeds+=("$root/../shared/testdata/mdb"); fi
+  fi
+  # New inputs go to the work corpus; the seeds are only read.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/findings/$t-" "$work" "$root/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
+    ${extra[@]+"${extra[@]}"} -artifact_prefix="$build/findings/$t-" "$work" "${seeds[@]}" >"$build/logs/$t.log" 2>&1
 }
 
 failed=0
@@ -48,7 +59,8 @@ for i in "${!pids[@]}"; do
 done
 
 for t in "${targets[@]}"; do
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' || echo '?')
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' \
+         || grep -o '^#[0-9]*:' "$build/logs/$t.log" | tail -1 | tr -d '#:' || echo '?')
   echo "$t: ${runs} executions in ${seconds} s"
 done
 exit "$failed"
