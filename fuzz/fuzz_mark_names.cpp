@@ -3,6 +3,7 @@
 // checked against a plain rereading of its rules.
 #include "FuzzCommon.h"
 
+#include "core/Codec1255.h"
 #include "core/TextUtils.h"
 
 #include <QString>
@@ -35,8 +36,12 @@ QString ReferenceMarkNames(const QString &text, const QStringList &names, bool h
                 result += Code(u"C0");
             continue;
         }
-        const QChar first = token.front().toLower();
-        if (!hebrewDisplay && first >= u'a' && first <= u'z')
+        // The character of the first character's code (a legacy-layout character has
+        // its byte as its code), turned to lower case.
+        int first = core::cp1255::CodeOf(token.front());
+        if (first >= 'A' && first <= 'Z')
+            first += 'a' - 'A';
+        if (!hebrewDisplay && first >= 'a' && first <= 'z')
             token = core::ReverseText(token);
         result += found ? Code(u"C1") + Code(u"N1") + token + Code(u"N0") + Code(u"C0") : token;
     }

@@ -10,6 +10,7 @@ packages=(
   culmus fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev util-linux
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

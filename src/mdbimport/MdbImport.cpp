@@ -368,6 +368,10 @@ ImportResult Importer::CopyTable(const Source &source)
     std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(source.entry));
     if (!table || !mdb_read_columns(table.get()))
         return Fail(ImportResult::Unreadable, u"cannot read the table "_s + source.name);
+    // libmdb walks a table's pages through its usage map and reads it unchecked: a
+    // damaged file can leave the table without one.
+    if (!table->usage_map || table->map_sz == 0)
+        return Fail(ImportResult::Unreadable, u"the table "_s + source.name + u" has no page map"_s);
     const int columnCount = int(table->num_cols);
     if (columnCount <= 0 || columnCount > MDB_MAX_COLS)
         return Fail(ImportResult::Unreadable, u"the table "_s + source.name + u" has no columns"_s);
