@@ -2,6 +2,8 @@
 
 #include "Codec1255.h"
 
+#include <algorithm>
+
 namespace mavrelon::core {
 namespace {
 
@@ -51,6 +53,21 @@ QString LegacyToUnicode(const QString &text)
             AppendDecoded(out, c.unicode() - cp1255::LegacyBase);
         else
             out.append(c);
+    }
+    // The layout keeps a letter with its dagesh or dot as one character, ahead of its
+    // vowel; the marks of each letter are put back in the canonical order (by combining
+    // class, as typed Unicode text has them), so that a pointed word comes back as it was.
+    for (qsizetype i = 0; i < out.size();) {
+        if (out.at(i).combiningClass() == 0) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < out.size() && out.at(j).combiningClass() != 0)
+            ++j;
+        std::stable_sort(out.begin() + i, out.begin() + j,
+                         [](QChar a, QChar b) { return a.combiningClass() < b.combiningClass(); });
+        i = j;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -127,9 +128,13 @@ void PrinterDevice::Print(const QString &text, LineEnd end)
     op.text = text;
     Record(op);
 
-    if (!text.isEmpty())
-        DrawText(text);
+    if (!text.isEmpty()) {
+        if (!m_line.isEmpty() && m_line.last().y != m_y)
+            FinishLine();
+        m_line.append(PlacedText{text, m_x, m_y, m_rightToLeft, m_font});
+    }
     if (end == EndLine) {
+        FinishLine();
         m_x = 0;
         m_y += LineHeight();
     } else {
@@ -155,6 +160,7 @@ void PrinterDevice::NewPage()
     Operation op;
     op.kind = Operation::Page;
     Record(op);
+    FinishLine();
     StartNewPage();
     m_x = 0;
     m_y = 0;
@@ -165,7 +171,21 @@ bool PrinterDevice::EndDoc()
     Operation op;
     op.kind = Operation::End;
     Record(op);
+    FinishLine();
     return FinishDocument();
+}
+
+void PrinterDevice::FinishLine()
+{
+    if (m_line.isEmpty())
+        return;
+    double ascent = 0;
+    for (const PlacedText &t : std::as_const(m_line))
+        ascent = std::max(ascent, Ascent(t.font));
+    const double baseline = m_line.first().y + ascent;
+    for (const PlacedText &t : std::as_const(m_line))
+        DrawText(t, baseline);
+    m_line.clear();
 }
 
 void PrinterDevice::Record(const Operation &op)

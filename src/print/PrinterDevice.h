@@ -26,6 +26,16 @@ struct Operation final {
 
 using OperationLog = QList<Operation>;
 
+// A text handed to the printer, held until its line ends: a line's texts are drawn
+// together, on one baseline.
+struct PlacedText final {
+    QString text;                // after any letter conversion
+    double x = 0;                // the print position when it was printed
+    double y = 0;                // the top of its line
+    bool rightToLeft = true;
+    settings::FontStyle font;
+};
+
 // One tab-separated trace line (no line end): "text", x, y, "rtl"|"ltr", "stay"|"end",
 // face, size, flags as three digits, charset, text; "line", x1, y1, x2, y2, thickness;
 // "page"; "end". The text field is escaped as the CLI escapes fields.
@@ -74,7 +84,12 @@ public:
     // In the current font; text in the legacy layout is measured as it will be drawn.
     virtual double TextWidth(const QString &text) const = 0;
     virtual double TextHeight(const QString &text) const = 0;
+    // How far below the top of its line a font's baseline lies.
+    virtual double Ascent(const settings::FontStyle &font) const = 0;
 
+    // Texts that stay on the line are drawn when it ends (or the position leaves it), all
+    // on the line's baseline: its top plus the largest ascent among its texts, so that a
+    // small full stop after a large word sits on the word's baseline.
     void Print(const QString &text, LineEnd end);
 
     // Line thickness in device units.
@@ -97,8 +112,8 @@ public:
 protected:
     // One line of the current font.
     virtual double LineHeight() const = 0;
-    // Draws `text` at the current position, font and direction.
-    virtual void DrawText(const QString &text) = 0;
+    // Draws a text of a finished line with its baseline at `baseline`.
+    virtual void DrawText(const PlacedText &text, double baseline) = 0;
     virtual void DrawLine(double x1, double y1, double x2, double y2) = 0;
     virtual void StartNewPage() = 0;
     virtual bool FinishDocument() = 0;
@@ -106,6 +121,7 @@ protected:
 
 private:
     void Record(const Operation &op);
+    void FinishLine();
 
     double m_x = 0;
     double m_y = 0;
@@ -113,6 +129,7 @@ private:
     bool m_rightToLeft = false;
     double m_drawWidth = 1;
     OperationLog *m_trace = nullptr;
+    QList<PlacedText> m_line;  // the texts of the line not yet drawn
 };
 
 } // namespace mavrelon::print

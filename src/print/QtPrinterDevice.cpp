@@ -2,6 +2,7 @@
 
 #include "Rounding.h"
 
+#include "richtext/Bidi.h"
 #include "richtext/FontResolver.h"
 
 #include <QFontMetricsF>
@@ -90,6 +91,11 @@ double QtPrinterDevice::TextWidth(const QString &text, const settings::FontStyle
     return QFontMetricsF(FontOf(style), &m_printer).horizontalAdvance(richtext::DrawableText(text));
 }
 
+double QtPrinterDevice::Ascent(const settings::FontStyle &font) const
+{
+    return QFontMetricsF(FontOf(font), &m_printer).ascent();
+}
+
 double QtPrinterDevice::TextHeight(const QString &, const settings::FontStyle &style) const
 {
     return QFontMetricsF(FontOf(style), &m_printer).lineSpacing();
@@ -115,19 +121,21 @@ bool QtPrinterDevice::EnsurePainter()
     return true;
 }
 
-void QtPrinterDevice::DrawText(const QString &text)
+void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
 {
     if (!EnsurePainter())
         return;
-    const QString drawable = richtext::DrawableText(text);
-    const QFontMetricsF metrics(m_font, &m_printer);
-    const double width = metrics.horizontalAdvance(drawable);
+    const QFont font = FontOf(text.font);
+    const QString drawable = richtext::DrawableText(text.text);
+    const double width = QFontMetricsF(font, &m_printer).horizontalAdvance(drawable);
     // Right to left: x is the distance from the right edge to the right end of the text.
-    const double left = RightToLeft() ? Width() - CurrentX() - width : CurrentX();
-    m_painter->setFont(m_font);
+    const double left = text.rightToLeft ? Width() - text.x - width : text.x;
+    m_painter->setFont(font);
     m_painter->setPen(Qt::black);
-    m_painter->setLayoutDirection(RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_painter->drawText(QPointF(left, CurrentY() + metrics.ascent()), drawable);
+    // The view cut the line into runs that each show right in this direction.
+    const bool rtl = richtext::DrawsRightToLeft(text.text, text.rightToLeft);
+    m_painter->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    m_painter->drawText(QPointF(left, baseline), drawable);
 }
 
 void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)

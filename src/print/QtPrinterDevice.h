@@ -29,6 +29,7 @@ public:
     double TextWidth(const QString &text) const override;
     double TextHeight(const QString &text) const override;
     double TwipsToPixelsX(double twips) const override;
+    double Ascent(const settings::FontStyle &font) const override;
 
     // richtext::PrintMetrics
     double TextWidth(const QString &text, const settings::FontStyle &style) const override;
@@ -45,7 +46,7 @@ public:
 
 protected:
     double LineHeight() const override;
-    void DrawText(const QString &text) override;
+    void DrawText(const PlacedText &text, double baseline) override;
     void DrawLine(double x1, double y1, double x2, double y2) override;
     void StartNewPage() override;
     bool FinishDocument() override;

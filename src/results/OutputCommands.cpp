@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPrinter>
 
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,12 @@ SaveFileNameProvider &SaveProvider()
 {
     static SaveFileNameProvider provider;
     return provider;
+}
+
+void ShowPrinterProblem(QWidget *parent)
+{
+    ui::ShowMessage(parent, ui::Text(u"בעיה במדפסת, או שאין מדפסת מחוברת"_s,
+                                     u"There is a problem with the printer, or there is no printer"_s));
 }
 
 PrinterFactory &Printers()
@@ -55,15 +62,6 @@ QString ExportOf(richtext::VoroZuve &view, int form, int arg2, bool markedOnly, 
     return view.ExportText();
 }
 
-QString HtmlOf(const QString &plain)
-{
-    QString html = u"<html><body><div dir=\"rtl\">"_s;
-    const QStringList lines = plain.split(u"\r\n"_s);
-    for (const QString &line : lines)
-        html += u"<p dir=\"rtl\">"_s + line.toHtmlEscaped() + u"</p>"_s;
-    return html + u"</div></body></html>"_s;
-}
-
 } // namespace
 
 void CopyToClipboard(richtext::VoroZuve &view, bool markedOnly)
@@ -77,13 +75,11 @@ void CopyToClipboard(richtext::VoroZuve &view, bool markedOnly)
         const QByteArray rtf = exported.toLatin1();
         mime->setData(u"text/rtf"_s, rtf);
         mime->setData(u"application/rtf"_s, rtf);
-        const QString plain = ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly);
-        mime->setText(plain);
-        mime->setHtml(HtmlOf(plain));
+        mime->setText(ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly));
     } else {
         mime->setText(exported);
-        mime->setHtml(HtmlOf(exported));
     }
+    mime->setHtml(ExportOf(view, richtext::VoroZuve::Html, 1, markedOnly));
     clipboard->setMimeData(mime);
 }
 
@@ -139,11 +135,10 @@ void PrintView(QWidget *parent, richtext::VoroZuve &view, bool markedOnly, bool 
         printer = std::make_unique<print::QtPrinterDevice>(*systemPrinter);
     }
     if (!printer) {
-        ui::ShowMessage(parent, ui::Text(u"בעיה במדפסת, או שאין מדפסת מחוברת"_s,
-                                         u"There is a problem with the printer, or there is no printer"_s));
+        ShowPrinterProblem(parent);
         return;
     }
-    ui::Hourglass hourglass;
+    auto hourglass = std::make_optional<ui::Hourglass>();
     const core::AppState &state = core::State();
     // The device works in twips; the view breaks its lines for the same width in the
     // printer's pixels and with the printer's metrics.
@@ -163,7 +158,11 @@ void PrintView(QWidget *parent, richtext::VoroZuve &view, bool markedOnly, bool 
     setup.Heading.ListNames = heading.ListNames;
     setup.Heading.MarkedOnly = heading.MarkedOnly;
     print::PrintJob job(*printer, setup);
-    job.PrintDocument(text, withHeading);
+    // A printer that refuses the job after the check is the same problem to the user.
+    if (!job.PrintDocument(text, withHeading)) {
+        hourglass.reset();
+        ShowPrinterProblem(parent);
+    }
 }
 
 } // namespace mavrelon::results

@@ -20,7 +20,7 @@ class VoroZuve;
 namespace mavrelon::results {
 
 // Copy: RTF when the view made rich text, plain text otherwise; in both cases also the
-// plain text and an HTML form written right to left.
+// plain text and the view's HTML form (labels and values in two columns, with colours).
 void CopyToClipboard(richtext::VoroZuve &view, bool markedOnly);
 
 // The file name the save dialog returns; empty when the user cancelled. Replaceable so

@@ -65,38 +65,32 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
     std::vector<Group> groups;
     const Paragraph &p = m_doc.paragraphs.at(paragraph);
     const bool rtl = m_doc.header.rightToLeft;
+    // Each run is shaped on its own in its own direction, where the layout put it: the
+    // order is the paragraph's, resolved once, not what shaping a line alone would give.
+    // Text already in display order is drawn piece by piece without reordering.
     for (qsizetype l = 0; l < pl.lines.size(); ++l) {
         const LayoutLine &line = pl.lines.at(l);
-        qsizetype i = 0;
-        while (i < line.pieces.size()) {
-            // A run of pieces of one segment is shaped as one text, so that the bidi
-            // algorithm orders it as a whole.
-            qsizetype j = i + 1;
-            while (j < line.pieces.size() && line.pieces[j].segment == line.pieces[i].segment
-                   && !line.pieces[j].segmentStart)
-                ++j;
-            QString text;
+        const qsizetype count = m_visualOrder ? line.pieces.size() : line.runs.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const LinePiece &piece = line.pieces[m_visualOrder ? int(i) : line.runs[i].piece];
+            const int begin = m_visualOrder ? piece.begin : line.runs[i].begin;
+            const int end = m_visualOrder ? piece.end : line.runs[i].end;
+            const Run &run = p.segments[piece.segment].runs[piece.run];
+            QString text = DrawableText(run.text.mid(begin, end - begin));
             if (m_visualOrder)
-                text += LeftToRightOverride;
-            QList<QTextLayout::FormatRange> formats;
-            for (qsizetype k = i; k < j; ++k) {
-                const LinePiece &piece = line.pieces[k];
-                const Run &run = p.segments[piece.segment].runs[piece.run];
-                const QString drawable = DrawableText(run.text.mid(piece.begin, piece.end - piece.begin));
-                QTextCharFormat format;
-                format.setFont(m_measure.Font(run.style));
-                const ColorPair &cp = m_styles.colors[std::clamp(run.color, 0, ColorCount - 1)];
-                format.setForeground(cp.fore);
-                if (cp.back.isValid() && cp.back != m_page)
-                    format.setBackground(cp.back);
-                formats.append({int(text.size()), int(drawable.size()), format});
-                text += drawable;
-            }
-            auto layout = std::make_unique<QTextLayout>(text, m_measure.Font(0));
-            layout->setFormats(formats);
+                text.prepend(LeftToRightOverride);
+            QTextCharFormat format;
+            format.setFont(m_measure.Font(run.style));
+            const ColorPair &cp = m_styles.colors[std::clamp(run.color, 0, ColorCount - 1)];
+            format.setForeground(cp.fore);
+            if (cp.back.isValid() && cp.back != m_page)
+                format.setBackground(cp.back);
+            auto layout = std::make_unique<QTextLayout>(text, m_measure.Font(run.style));
+            layout->setFormats({{0, int(text.size()), format}});
             QTextOption option;
             option.setWrapMode(QTextOption::NoWrap);
-            option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            const bool runRtl = m_visualOrder ? false : line.runs[i].rightToLeft;
+            option.setTextDirection(runRtl ? Qt::RightToLeft : Qt::LeftToRight);
             option.setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
             layout->setTextOption(option);
             layout->setCacheEnabled(true);
@@ -105,8 +99,7 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
             if (tl.isValid())
                 tl.setLineWidth(1e5);
             layout->endLayout();
-            groups.push_back(Group{std::move(layout), int(l), line.pieces[i].x});
-            i = j;
+            groups.push_back(Group{std::move(layout), int(l), m_visualOrder ? piece.x : line.runs[i].x});
         }
     }
     return m_cache.emplace(paragraph, std::move(groups)).first->second;

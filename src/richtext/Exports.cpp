@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -22,9 +23,46 @@ bool Included(const Document &doc, int paragraph, const ExportRequest &r)
     return !r.markedOnly || source < 0 || r.marked.contains(source);
 }
 
-QString PieceText(const Paragraph &p, const LinePiece &piece)
+// A stretch of one run as a paragraph shows it.
+struct Chunk final {
+    int segment = 0;
+    int run = 0;
+    QString text;  // drawable: legacy-layout characters decoded
+};
+
+// What a laid-out paragraph shows, in reading order: for each segment the source's own
+// characters from where its first line piece begins to where its last one ends, so that
+// a soft line break adds nothing and takes nothing away. Blanks where a line was broken
+// at the paragraph's start or end are left out, as the view shows them.
+QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
 {
-    return p.segments[piece.segment].runs[piece.run].text.mid(piece.begin, piece.end - piece.begin);
+    struct Span {
+        int firstRun = -1, begin = 0, lastRun = -1, end = 0;
+    };
+    QList<Span> spans(p.segments.size());
+    for (const LayoutLine &line : pl.lines) {
+        for (const LinePiece &piece : line.pieces) {
+            Span &span = spans[piece.segment];
+            if (span.firstRun < 0) {
+                span.firstRun = piece.run;
+                span.begin = piece.begin;
+            }
+            span.lastRun = piece.run;
+            span.end = piece.end;
+        }
+    }
+    QList<Chunk> chunks;
+    for (int s = 0; s < spans.size(); ++s) {
+        const Span &span = spans[s];
+        for (int r = span.firstRun; r >= 0 && r <= span.lastRun; ++r) {
+            const QString &text = p.segments[s].runs[r].text;
+            const int from = r == span.firstRun ? span.begin : 0;
+            const int to = r == span.lastRun ? span.end : int(text.size());
+            if (from < to)
+                chunks.append(Chunk{s, r, DrawableText(text.mid(from, to - from))});
+        }
+    }
+    return chunks;
 }
 
 LayoutOptions Options(const ExportRequest &r, double width)
@@ -55,15 +93,11 @@ QString PlainText(const Document &doc, const ExportRequest &r)
         const ParagraphLayout &pl = layout.At(i);
         QString text;
         int segment = -1;
-        for (qsizetype l = 0; l < pl.lines.size(); ++l) {
-            if (l > 0)
-                text += u' ';
-            for (const LinePiece &piece : pl.lines[l].pieces) {
-                if (segment >= 0 && piece.segment != segment)
-                    text += u'\t';
-                segment = piece.segment;
-                text += DrawableText(PieceText(p, piece));
-            }
+        for (const Chunk &chunk : Chunks(p, pl)) {
+            if (segment >= 0 && chunk.segment != segment)
+                text += u'\t';
+            segment = chunk.segment;
+            text += chunk.text;
         }
         if (pl.truncated)
             text += ContinuationSign();
@@ -119,8 +153,11 @@ QString RichText(const Document &doc, const ExportRequest &r)
         }
         return int(i) + 1;
     };
-    const QString tab = u"\\tx"_s + QString::number(qRound(ValueColumn * measure.AverageLetterWidth() * 1440.0
-                                                           / (measure.Points(72.0))));
+    const int column = qRound(ValueColumn * measure.AverageLetterWidth() * 1440.0 / (measure.Points(72.0)));
+    const QString tab = u"\\tx"_s + QString::number(column);
+    // The indent is on the start side: \lin for readers that take \li as the left side.
+    const QString hanging = u"\\fi-"_s + QString::number(column) + u"\\li"_s + QString::number(column) + u"\\lin"_s
+        + QString::number(column);
     const QString direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
     const QString spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
     QString body;
@@ -129,31 +166,30 @@ QString RichText(const Document &doc, const ExportRequest &r)
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
         const ParagraphLayout &pl = layout.At(i);
-        body += u"\\pard"_s + direction + spacing + tab + u' ';
+        // A label and its value: lines after the first hang at the value column.
+        const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
+                                       [](const Segment &seg) { return seg.column > 0; });
+        body += u"\\pard"_s + direction + spacing + tab + (hangs ? hanging : QString()) + u' ';
         int segment = -1;
-        for (qsizetype l = 0; l < pl.lines.size(); ++l) {
-            if (l > 0)
-                body += u' ';
-            for (const LinePiece &piece : pl.lines[l].pieces) {
-                if (segment >= 0 && piece.segment != segment)
-                    body += u"\\tab "_s;
-                segment = piece.segment;
-                const Run &run = p.segments[piece.segment].runs[piece.run];
-                const settings::FontStyle &f = styles.fonts[run.style];
-                const ColorPair &cp = styles.colors[run.color];
-                body += (doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
-                    + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
-                if (f.bold)
-                    body += u"\\b"_s;
-                if (f.italic)
-                    body += u"\\i"_s;
-                if (f.underline)
-                    body += u"\\ul"_s;
-                body += u"\\cf"_s + QString::number(colorIndex(cp.fore));
-                if (cp.back.isValid() && cp.back != Qt::white)
-                    body += u"\\highlight"_s + QString::number(colorIndex(cp.back));
-                body += u' ' + RtfEscape(DrawableText(PieceText(p, piece))) + u'}';
-            }
+        for (const Chunk &chunk : Chunks(p, pl)) {
+            if (segment >= 0 && chunk.segment != segment)
+                body += u"\\tab "_s;
+            segment = chunk.segment;
+            const Run &run = p.segments[chunk.segment].runs[chunk.run];
+            const settings::FontStyle &f = styles.fonts[run.style];
+            const ColorPair &cp = styles.colors[run.color];
+            body += (doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
+                + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
+            if (f.bold)
+                body += u"\\b"_s;
+            if (f.italic)
+                body += u"\\i"_s;
+            if (f.underline)
+                body += u"\\ul"_s;
+            body += u"\\cf"_s + QString::number(colorIndex(cp.fore));
+            if (cp.back.isValid() && cp.back != Qt::white)
+                body += u"\\highlight"_s + QString::number(colorIndex(cp.back));
+            body += u' ' + RtfEscape(chunk.text) + u'}';
         }
         if (pl.truncated)
             body += u"{\\f0 "_s + RtfEscape(ContinuationSign()) + u'}';
@@ -167,6 +203,66 @@ QString RichText(const Document &doc, const ExportRequest &r)
     colorTable += u'}';
     return u"{\\rtf1\\ansi\\ansicpg1255\\deff0\\uc1{\\fonttbl"_s + fonts + u'}' + colorTable + u"\r\n"_s + body
         + u'}';
+}
+
+QString CssColor(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+// The clipboard's HTML: a table of two columns, the labels in the first and their values
+// in the second, so that a value that wraps stays in its column; each run with its face,
+// size, weight and colours.
+QString Html(const Document &doc, const ExportRequest &r)
+{
+    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
+    const ScreenMeasure measure(styles.fonts);
+    DocumentLayout layout(doc, measure, Options(r, r.width));
+    const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
+    auto span = [&](const Run &run, const QString &text) -> QString {
+        const settings::FontStyle &f = styles.fonts[run.style];
+        const ColorPair &cp = styles.colors[run.color];
+        QString style = u"font-family:'"_s + ResolvedFamily(f.face).toHtmlEscaped() + u"';font-size:"_s
+            + QString::number(qMax(1, f.size)) + u"pt;color:"_s + CssColor(cp.fore);
+        if (cp.back.isValid() && cp.back != Qt::white)
+            style += u";background-color:"_s + CssColor(cp.back);
+        if (f.bold)
+            style += u";font-weight:bold"_s;
+        if (f.italic)
+            style += u";font-style:italic"_s;
+        if (f.underline)
+            style += u";text-decoration:underline"_s;
+        return u"<span style=\""_s + style + u"\">"_s + text.toHtmlEscaped() + u"</span>"_s;
+    };
+    QString body;
+    int lastSource = -1;
+    for (int i = 0; i < layout.Count(); ++i) {
+        if (!Included(doc, i, r))
+            continue;
+        const Paragraph &p = doc.paragraphs.at(i);
+        if (p.numberLine && lastSource >= 0)
+            body += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
+        if (p.source >= 0)
+            lastSource = p.source;
+        const ParagraphLayout &pl = layout.At(i);
+        const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
+                                         [](const Segment &seg) { return seg.column > 0; });
+        QString label, value;
+        for (const Chunk &chunk : Chunks(p, pl)) {
+            const Segment &seg = p.segments[chunk.segment];
+            (columns && seg.column == 0 ? label : value) += span(seg.runs[chunk.run], chunk.text);
+        }
+        if (pl.truncated)
+            value += span(Run{}, ContinuationSign());
+        if (columns) {
+            body += u"<tr><td style=\"vertical-align:top;white-space:nowrap;padding:0 0 0 1em\">"_s + label
+                + u"</td><td style=\"vertical-align:top\">"_s + value + u"</td></tr>\r\n"_s;
+        } else {
+            body += u"<tr><td colspan=\"2\">"_s + value + u"</td></tr>\r\n"_s;
+        }
+    }
+    return u"<html><head><meta charset=\"utf-8\"></head><body dir=\""_s + dir + u"\">\r\n<table dir=\""_s + dir
+        + u"\" style=\"border-collapse:collapse\">\r\n"_s + body + u"</table>\r\n</body></html>"_s;
 }
 
 QString PrintText(const Document &doc, const ExportRequest &r)
@@ -189,11 +285,15 @@ QString PrintText(const Document &doc, const ExportRequest &r)
         const ParagraphLayout &pl = layout.At(i);
         for (const LayoutLine &line : pl.lines) {
             items << marker;
-            for (const LinePiece &piece : line.pieces) {
-                if (piece.segmentStart && units(piece.x) > 0)
-                    items << u"*G*"_s + QString::number(units(piece.x));
+            // In display order from the start edge: the engine places runs one after the
+            // other from there.
+            for (const LineRun &lineRun : line.runs) {
+                if (lineRun.segmentStart && units(lineRun.x) > 0)
+                    items << u"*G*"_s + QString::number(units(lineRun.x));
+                const LinePiece &piece = line.pieces[lineRun.piece];
                 const Run &run = p.segments[piece.segment].runs[piece.run];
-                items << QString::number(run.style).rightJustified(2, u'0') + PieceText(p, piece);
+                items << QString::number(run.style).rightJustified(2, u'0')
+                        + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin);
             }
             if (line.last) {
                 if (pl.truncated)
@@ -218,6 +318,7 @@ QString ExportDocument(const Document &doc, const ExportRequest &request)
     switch (request.kind) {
     case ExportKind::RichText: return RichText(doc, request);
     case ExportKind::PrintText: return PrintText(doc, request);
+    case ExportKind::Html: return Html(doc, request);
     case ExportKind::PlainText: break;
     }
     return PlainText(doc, request);

@@ -6,13 +6,14 @@
 #include <QSet>
 #include <QString>
 
-// The three exports of a laid-out document: plain text (CR LF line ends), RTF for the
-// clipboard, and the print text that the print engine prints line by line.
+// The exports of a laid-out document: plain text (CR LF line ends), RTF and HTML for the
+// clipboard, and the print text that the print engine prints line by line. Plain text,
+// RTF and HTML are written from paragraphs: a soft line break is layout, not text.
 namespace mavrelon::richtext {
 
 class PrintMetrics;
 
-enum class ExportKind { PlainText = 0, RichText = 1, PrintText = 2 };
+enum class ExportKind { PlainText = 0, RichText = 1, PrintText = 2, Html = 3 };
 
 struct ExportRequest final {
     ExportKind kind = ExportKind::PlainText;

@@ -1,5 +1,6 @@
 #include "Layout.h"
 
+#include "Bidi.h"
 #include "TextMeasure.h"
 
 #include <QTextBoundaryFinder>
@@ -22,13 +23,15 @@ namespace {
 class Breaker final
 {
 public:
-    Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve)
-        : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth())
+    Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve, bool rtl)
+        : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth()),
+          m_rtl(rtl)
     {
     }
 
     ParagraphLayout Break()
     {
+        ResolveParagraph();
         for (int s = 0; s < m_p.segments.size() && !m_out.truncated; ++s)
             PlaceSegment(s);
         if (!m_out.truncated && (m_hasContent || m_out.lines.isEmpty()))
@@ -198,9 +201,146 @@ private:
         m_line.ascent = ascent;
         m_line.descent = descent;
         m_line.end = m_line.pieces.isEmpty() ? m_line.start : m_line.pieces.last().x + m_line.pieces.last().width;
+        OrderLine(m_line);
         m_out.lines.append(m_line);
         m_line = LayoutLine();
         m_hasContent = false;
+    }
+
+    // The levels are resolved over the whole paragraph, never per line: where a line
+    // breaks changes nothing in the direction of its characters.
+    void ResolveParagraph()
+    {
+        QString text;
+        for (qsizetype s = 0; s < m_p.segments.size(); ++s) {
+            if (s > 0)
+                text += u'\t';
+            QList<int> starts;
+            for (const Run &r : m_p.segments[s].runs) {
+                starts.append(int(text.size()));
+                text += r.text;
+            }
+            m_out.offsets.append(starts);
+        }
+        m_out.levels = ResolveLevels(text, m_rtl);
+    }
+
+    QString Text(const LinePiece &piece, int begin, int end) const
+    {
+        return m_p.segments[piece.segment].runs[piece.run].text.mid(begin, end - begin);
+    }
+
+    QByteArray Levels(const LinePiece &piece, int begin, int end) const
+    {
+        return m_out.levels.mid(m_out.offsets[piece.segment][piece.run] + begin, end - begin);
+    }
+
+    // The line's runs: each piece cut where its level changes, the cuts put in display
+    // order (rule L2), and a piece kept whole where it is drawn so right on its own, so
+    // that a line that needs no cut is written as before.
+    void OrderLine(LayoutLine &line) const
+    {
+        line.runs.clear();
+        for (qsizetype first = 0; first < line.pieces.size();) {
+            qsizetype last = first + 1;  // one segment's pieces: the tab between segments stays at its place
+            while (last < line.pieces.size() && line.pieces[last].segment == line.pieces[first].segment)
+                ++last;
+            QList<LineRun> cuts;
+            QList<int> levels;
+            for (qsizetype k = first; k < last; ++k) {
+                const LinePiece &piece = line.pieces[k];
+                const QByteArray l = Levels(piece, piece.begin, piece.end);
+                for (int a = 0; a < l.size();) {
+                    int b = a + 1;
+                    while (b < l.size() && l.at(b) == l.at(a))
+                        ++b;
+                    LineRun cut;
+                    cut.piece = int(k);
+                    cut.begin = piece.begin + a;
+                    cut.end = piece.begin + b;
+                    cuts.append(cut);
+                    levels.append(l.at(a));
+                    a = b;
+                }
+            }
+            const QList<int> order = OrderFromStartEdge(levels, m_rtl);
+            QList<int> place(order.size());
+            for (qsizetype i = 0; i < order.size(); ++i)
+                place[order[i]] = int(i);
+            QList<bool> whole(last - first, false);
+            for (qsizetype k = first; k < last; ++k) {
+                int lo = INT_MAX, hi = -1, count = 0;
+                for (qsizetype c = 0; c < cuts.size(); ++c) {
+                    if (cuts[c].piece == k) {
+                        lo = std::min(lo, place[c]);
+                        hi = std::max(hi, place[c]);
+                        ++count;
+                    }
+                }
+                const LinePiece &piece = line.pieces[k];
+                const QString text = Text(piece, piece.begin, piece.end);
+                whole[k - first] = count == 1
+                    || (hi - lo + 1 == count
+                        && DrawsAsLevels(text, Levels(piece, piece.begin, piece.end), DrawsRightToLeft(text, m_rtl)));
+            }
+            double x = line.pieces[first].x;
+            QList<bool> emitted(last - first, false);
+            bool firstRun = true;
+            for (int c : order) {
+                const LineRun &cut = cuts[c];
+                const LinePiece &piece = line.pieces[cut.piece];
+                const int k = cut.piece - int(first);
+                LineRun run = cut;
+                if (whole[k]) {
+                    if (emitted[k])
+                        continue;
+                    emitted[k] = true;
+                    run.begin = piece.begin;
+                    run.end = piece.end;
+                    run.width = piece.width;
+                }
+                const int style = m_p.segments[piece.segment].runs[piece.run].style;
+                const QString text = Text(piece, run.begin, run.end);
+                QList<LineRun> parts{run};
+                if (!whole[k] && !DrawsAsLevels(text, Levels(piece, run.begin, run.end), DrawsRightToLeft(text, m_rtl)))
+                    parts = Clusters(run, text);  // neutrals and digits that take the other direction here
+                // A cut of one level shows its characters in one direction: from the start
+                // edge, the last first when that direction is not the paragraph's.
+                if ((levels[c] % 2 == 1) != m_rtl)
+                    std::reverse(parts.begin(), parts.end());
+                for (LineRun &part : parts) {
+                    const QString partText = Text(piece, part.begin, part.end);
+                    if (!whole[k])
+                        part.width = m_m.Width(partText, style);
+                    part.x = x;
+                    part.rightToLeft = DrawsRightToLeft(partText, m_rtl);
+                    part.segmentStart = firstRun && line.pieces[first].segmentStart;
+                    firstRun = false;
+                    x += part.width;
+                    line.runs.append(part);
+                }
+            }
+            first = last;
+        }
+    }
+
+    // A run cut into its characters (with their marks).
+    static QList<LineRun> Clusters(const LineRun &run, const QString &text)
+    {
+        QList<LineRun> parts;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        int a = 0;
+        while (a < text.size()) {
+            int b = int(finder.toNextBoundary());
+            if (b <= a)
+                b = int(text.size());
+            LineRun part = run;
+            part.begin = run.begin + a;
+            part.end = run.begin + b;
+            parts.append(part);
+            a = b;
+        }
+        return parts;
     }
 
     const Paragraph &m_p;
@@ -209,6 +349,7 @@ private:
     const int m_maxLines;
     const double m_reserve;
     const double m_avg;
+    const bool m_rtl;
     ParagraphLayout m_out;
     LayoutLine m_line;
     double m_x = 0;
@@ -230,11 +371,12 @@ ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc,
                                 const LayoutOptions &options)
 {
     const int maxLines = MaxLines(paragraph, options);
-    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0).Break();
+    const bool rtl = doc.header.rightToLeft;
+    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl).Break();
     if (out.truncated) {
         const double sign = measure.Width(ContinuationSign(), 0);
         if (out.lines.last().end + sign > options.width)
-            out = Breaker(paragraph, measure, options.width, maxLines, sign).Break();
+            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl).Break();
     }
     double y = 0;
     for (LayoutLine &line : out.lines) {

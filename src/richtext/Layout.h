@@ -23,8 +23,22 @@ struct LinePiece final {
     bool segmentStart = false;  // the first piece of its segment on this line
 };
 
+// A stretch of one line as it shows: a piece, or the part of one that has a single
+// direction. A line's runs go from its start edge in display order, so that each drawn
+// on its own at x, in its own direction, shows what the unbroken paragraph shows there.
+struct LineRun final {
+    int piece = 0;      // into the line's pieces
+    int begin = 0;      // [begin, end) indexes the run's text, like the piece's
+    int end = 0;
+    double x = 0;       // start-edge offset of the run's start edge
+    double width = 0;
+    bool rightToLeft = true;
+    bool segmentStart = false;  // the first run of its segment on this line
+};
+
 struct LayoutLine final {
-    QList<LinePiece> pieces;
+    QList<LinePiece> pieces;  // in reading order
+    QList<LineRun> runs;      // in display order
     double y = 0;       // top, from the paragraph's top
     double ascent = 0;
     double descent = 0;
@@ -36,6 +50,10 @@ struct LayoutLine final {
 
 struct ParagraphLayout final {
     QList<LayoutLine> lines;
+    // The embedding levels of the whole paragraph, its segments joined by a tab; the
+    // first character of run r of segment s is levels[offsets[s][r]].
+    QByteArray levels;
+    QList<QList<int>> offsets;
     double height = 0;       // with the space after the paragraph
     bool truncated = false;  // an extract with more lines than are shown
     bool valid = false;

@@ -367,8 +367,10 @@ void VoroZuve::Export(int &form, int &arg2, int arg3, qint32 arg4, qint32 arg5, 
     Q_UNUSED(arg7)
     Q_UNUSED(arg8)
     ExportRequest request;
-    request.kind = form == RichText ? ExportKind::RichText : form == PrintText ? ExportKind::PrintText
-                                                                               : ExportKind::PlainText;
+    request.kind = form == RichText ? ExportKind::RichText
+        : form == PrintText         ? ExportKind::PrintText
+        : form == Html              ? ExportKind::Html
+                                    : ExportKind::PlainText;
     request.settingsRoot = d->root;
     request.colors = d->section;
     request.width = d->laidOutWidth > 0 ? d->laidOutWidth : 800;

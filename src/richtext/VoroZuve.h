@@ -30,7 +30,8 @@ public:
     int PrintWidth() const;
 
     // Export forms for argument 1.
-    enum ExportForm { PlainText = 0, RichText = 1, PrintText = 2 };
+    // Html is this view's own: the clipboard's HTML form beside the RTF.
+    enum ExportForm { PlainText = 0, RichText = 1, PrintText = 2, Html = 3 };
     // The eight arguments in their order; `form` is left at 1 when rich text was made.
     void Export(int &form, int &arg2, int arg3, qint32 arg4, qint32 arg5, int markedOnly, bool arg7,
                 const QString &arg8);

@@ -18,7 +18,7 @@ struct ExportRequest;
 namespace mavrelon::cli {
 
 // 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 an
-// output that could not be written (standard output or a file).
+// output that could not be written (standard output, a file, the printer).
 inline constexpr int ExitNotFound = 1;
 inline constexpr int ExitError = 2;
 inline constexpr int ExitNotWritten = 3;

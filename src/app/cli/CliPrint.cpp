@@ -34,6 +34,13 @@ void PrintTraceUsage(QTextStream &err)
            "         [--pdf FILE | --printer] FILE\n";
 }
 
+// The print button's message, for a printer that is missing or refuses the job.
+int PrinterProblem(Context &ctx)
+{
+    ctx.err << u"בעיה במדפסת, או שאין מדפסת מחוברת"_s << '\n';
+    return ExitNotWritten;
+}
+
 bool ReadTwips(const QString &text, double &value)
 {
     bool ok = false;
@@ -126,10 +133,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     std::unique_ptr<print::PrinterDevice> device;
     print::OperationLog log;
     if (toPrinter) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
@@ -152,8 +157,10 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
             return ExitNotWritten;
         }
     } else if (!printed) {
+        if (toPrinter)
+            return PrinterProblem(ctx);
         ctx.err << "the printer did not take the document\n";
-        return 1;
+        return ExitNotWritten;
     }
     return 0;
 }
@@ -164,10 +171,8 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<print::PdfFile> pdf;
     if (pdfPath.isEmpty()) {
-        if (!print::PrinterReady()) {
-            ctx.err << "no default printer is ready\n";
-            return 1;
-        }
+        if (!print::PrinterReady())
+            return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
     } else {
@@ -188,8 +193,7 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
             return ExitNotWritten;
         }
     } else if (!printed) {
-        ctx.err << "the printer did not take the document\n";
-        return 1;
+        return PrinterProblem(ctx);
     }
     return 0;
 }

@@ -59,6 +59,7 @@ private slots:
         QTest::newRow("shin with sin dot") << u"\uF0FB"_s << u"\u05E9\u05C2"_s;
         QTest::newRow("shin, dagesh, shin dot") << u"\uF0DC"_s << u"\u05E9\u05BC\u05C1"_s;
         QTest::newRow("low letter bet") << u"\uF081"_s << u"\u05D1"_s;
+        QTest::newRow("gimel with dagesh, then tsere: tsere first") << u"\uF0C2\uF0B5"_s << u"\u05D2\u05B5\u05BC"_s;
         QTest::newRow("plain text passes") << u"\u05D0b c"_s << u"\u05D0b c"_s;
     }
     void legacyLayoutDecodes()

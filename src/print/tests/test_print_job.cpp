@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "settings/RegKeys.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -518,6 +519,40 @@ private slots:
         // Width measured before the conversion: three letters of 20 points.
         QCOMPARE(Find(device, u"ד"_s).x, it->x + 600);
         QCOMPARE(Find(device, u"ד"_s).text, u"ד"_s);
+    }
+
+    // Runs of different sizes on one line share its baseline: the line's top plus the
+    // largest ascent among its runs (s x 16 twips on this device); positions and the
+    // trace are the engine's as before.
+    void runsOfOneLineShareABaseline()
+    {
+        RecordingDevice device(11000, 15000);
+        PrintJob job(device, Setup());
+        // Style 5 is 20 points, style 0 18, style 7 14.
+        job.PrintDocument(PrintText({u"Velmora"_s, u"0"_s, u"*HEBREW*"_s, u"00גדול"_s, u"05קטן"_s, u"07."_s,
+                                     u"*HARDCR*"_s, u"*HEBREW*"_s, u"07שורה"_s, u"*HARDCR*"_s, u"*HEBREW*"_s}),
+                          false);
+        QHash<QString, std::pair<print::PlacedText, double>> drawn;
+        for (const auto &d : device.Drawn())
+            drawn.insert(d.first.text, d);
+        const QString pointed = core::ToLowHebrewCodes(u"קטן"_s);
+        QVERIFY(drawn.contains(u"גדול"_s) && drawn.contains(pointed) && drawn.contains(u"."_s));
+        const double top = drawn[u"גדול"_s].first.y;
+        for (const QString &t : {u"גדול"_s, pointed, u"."_s}) {
+            QCOMPARE(drawn[t].first.y, top);
+            QCOMPARE(drawn[t].second, top + 20 * 16);
+            // Drawn where the engine put it.
+            QCOMPARE(drawn[t].first.x, Find(device, t).x);
+        }
+        // The next line has its own baseline, from its own runs.
+        const auto &next = drawn[u"שורה"_s];
+        QVERIFY(next.first.y > top);
+        QCOMPARE(next.second, next.first.y + 14 * 16);
+        // Every text of the trace was drawn once, the letterhead's too.
+        qsizetype texts = 0;
+        for (const Operation &op : device.Operations())
+            texts += op.kind == Operation::Text && !op.text.isEmpty();
+        QCOMPARE(device.Drawn().size(), texts);
     }
 
     void fallbackStyles_data()

@@ -182,6 +182,122 @@ private slots:
         }
     }
 
+    // On paper: a small full stop after a large word sits on the word's baseline, and a
+    // Latin run that ends with a full stop shows it at its right end, on a right-to-left
+    // line too.
+    void oneBaselineAndLatinOrder()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"baseline.pdf"_s);
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, pdf);
+        print::QtPrinterDevice device(printer);
+        print::OperationLog log;
+        device.SetTrace(&log);
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        print::PrintJob job(device, setup);
+        // Style 5 is the 20-point pointed face, style 7 14 points, style 0 18.
+        // The large word's line comes last, so that no other ink lies under it.
+        const QString text = u"Velmora\r\n0\r\n*HEBREW*\r\n00ראה \r\n00Responsa of R.\r\n*HARDCR*\r\n"
+                             u"*HEBREW*\r\n05שלום\r\n07.\r\n*HARDCR*\r\n*HEBREW*\r\n"_s;
+        QVERIFY(job.PrintDocument(text, false));
+        QProcess render;
+        render.start(pdftoppm, {u"-r"_s, QString::number(Dpi), u"-png"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage image = QImage(dir.filePath(u"page.png"_s)).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        QDir().mkpath(QStringLiteral(MAVRELON_TEST_OUTPUT_DIR) + u"/print"_s);
+        image.save(QStringLiteral(MAVRELON_TEST_OUTPUT_DIR) + u"/print/baseline.png"_s);
+
+        // The columns of a text and the band of its line, in pixels.
+        settings::FontStyle largest;
+        largest.face = u"JQ Hebrew Multimode"_s;
+        largest.size = 20;
+        const double band = device.TextHeight(QString(), largest);
+        auto box = [&](const QString &t) {
+            for (const Operation &op : std::as_const(log)) {
+                if (op.kind != Operation::Text || op.text != t)
+                    continue;
+                const double w = device.TextWidth(t, op.font);
+                const double left = device.PageOffsetX() + device.Width() - op.x - w;
+                const double top = device.PageOffsetY() + op.y;
+                return QRect(qRound(left / TwipsPerPixel), qRound(top / TwipsPerPixel), qRound(w / TwipsPerPixel),
+                             qRound(band / TwipsPerPixel));
+            }
+            return QRect();
+        };
+        auto inkRows = [&](const QRect &r, int &first, int &last) {
+            first = INT_MAX;
+            last = -1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (Dark(image.pixel(x, y))) {
+                        first = qMin(first, y);
+                        last = qMax(last, y);
+                    }
+        };
+        int wordTop = 0, wordBottom = 0, dotTop = 0, dotBottom = 0;
+        inkRows(box(core::ToLowHebrewCodes(u"שלום"_s)), wordTop, wordBottom);
+        inkRows(box(u"."_s), dotTop, dotBottom);
+        QVERIFY(wordBottom >= 0 && dotBottom >= 0);
+        QVERIFY2(qAbs(dotBottom - wordBottom) <= 1,
+                 qPrintable(QString::number(dotBottom) + u" against "_s + QString::number(wordBottom)));
+
+        // The run's rightmost ink is the full stop: short, at the bottom.
+        const QRect latin = box(u"Responsa of R."_s);
+        int right = -1;
+        for (int x = latin.right() + Tolerance; x >= latin.left() && right < 0; --x)
+            for (int y = latin.top(); y <= latin.bottom(); ++y)
+                if (Dark(image.pixel(x, y)))
+                    right = x;
+        QVERIFY(right >= 0);
+        int top = 0, bottom = 0, letterTop = 0, letterBottom = 0;
+        inkRows(QRect(right - 1, latin.top(), 2, latin.height()), top, bottom);
+        inkRows(QRect(latin.left(), latin.top(), 4, latin.height()), letterTop, letterBottom);
+        QVERIFY2(bottom - top < (letterBottom - letterTop) / 3, "the full stop is not at the right end");
+    }
+
+    // Nothing of the letterhead may be cut at the edges of the printable area, in either
+    // direction of the interface, with the faces that really draw it.
+    void letterheadInsideThePrintableArea_data()
+    {
+        QTest::addColumn<bool>("hebrewInterface");
+        QTest::newRow("Hebrew interface") << true;
+        QTest::newRow("English interface") << false;
+    }
+    void letterheadInsideThePrintableArea()
+    {
+        QFETCH(bool, hebrewInterface);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"letterhead.pdf"_s));
+        print::QtPrinterDevice device(printer);
+        print::OperationLog log;
+        device.SetTrace(&log);
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        setup.HebrewInterface = hebrewInterface;
+        print::PrintJob job(device, setup);
+        QVERIFY(job.PrintDocument(u"Results\r\n0\r\n"_s, false));
+        const double W = device.Width();
+        int texts = 0;
+        for (const Operation &op : std::as_const(log)) {
+            if (op.kind != Operation::Text || op.text.isEmpty())
+                continue;
+            ++texts;
+            const double w = device.TextWidth(op.text, op.font);
+            const double left = op.rightToLeft ? W - op.x - w : op.x;
+            QVERIFY2(left >= 0, qPrintable(op.text + u" starts "_s + QString::number(-left) + u" twips left of the area"_s));
+            QVERIFY2(left + w <= W, qPrintable(op.text + u" ends right of the area"_s));
+        }
+        QCOMPARE(texts, 5);
+    }
+
     void unwritablePdfFails()
     {
         QPrinter printer(QPrinter::HighResolution);

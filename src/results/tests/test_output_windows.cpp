@@ -9,6 +9,7 @@
 #include "results/frmBibliography.h"
 #include "results/frmTaktzir.h"
 #include "richtext/VoroZuve.h"
+#include "ui/Hourglass.h"
 #include "ui/MessageBox.h"
 #include "ui/PressButton.h"
 
@@ -54,6 +55,34 @@ QString ResultsDocumentOf(int sources)
              rows);
     return results::BuildResultsDocument(rs, {u"אברהם"_s}, true).document;
 }
+
+// A printer that passes the check and measures like the recording one, but refuses the
+// document at its end, as a printer that went away during the job does.
+class RefusingPrinter final : public print::PrinterDevice
+{
+public:
+    explicit RefusingPrinter(bool &ended) : m_ended(ended) {}
+    double Width() const override { return 11000; }
+    double Height() const override { return 15000; }
+    double TextWidth(const QString &text) const override { return double(text.size()) * Font().size * 10; }
+    double TextHeight(const QString &) const override { return LineHeight(); }
+    double TwipsToPixelsX(double twips) const override { return twips; }
+    double Ascent(const settings::FontStyle &font) const override { return double(font.size) * 16; }
+
+protected:
+    double LineHeight() const override { return double(Font().size) * 20; }
+    void DrawText(const print::PlacedText &, double) override {}
+    void DrawLine(double, double, double, double) override {}
+    void StartNewPage() override {}
+    bool FinishDocument() override
+    {
+        m_ended = true;
+        return false;
+    }
+
+private:
+    bool &m_ended;
+};
 
 void Screenshot(QWidget *w, const QString &name)
 {
@@ -177,6 +206,37 @@ private slots:
         results::SetPrinterFactory(previous);
         QCOMPARE(messages.messages, QStringList{u"בעיה במדפסת, או שאין מדפסת מחוברת"_s});
         QCOMPARE(view.PrintWidth(), 0);
+    }
+
+    void printRefusedByThePrinterShowsTheMessage_data()
+    {
+        QTest::addColumn<bool>("hebrewInterface");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Hebrew interface") << true << u"בעיה במדפסת, או שאין מדפסת מחוברת"_s;
+        QTest::newRow("English interface") << false << u"There is a problem with the printer, or there is no printer"_s;
+    }
+    void printRefusedByThePrinterShowsTheMessage()
+    {
+        QFETCH(bool, hebrewInterface);
+        QFETCH(QString, message);
+        const bool hebrewBefore = core::State().HebrewInterface;
+        core::State().HebrewInterface = hebrewInterface;
+        richtext::VoroZuve view;
+        view.setCaption(ResultsDocumentOf(1));
+        bool ended = false;
+        const auto previous = results::SetPrinterFactory([&ended] {
+            return std::unique_ptr<print::PrinterDevice>(std::make_unique<RefusingPrinter>(ended));
+        });
+        ui::MessageRecorder messages;
+        bool hourglassAtMessage = true;
+        messages.onMessage = [&](const QString &) { hourglassAtMessage = ui::HourglassShown(); };
+        results::PrintView(nullptr, view, false, true, {});
+        results::SetPrinterFactory(previous);
+        core::State().HebrewInterface = hebrewBefore;
+        QVERIFY(ended);
+        QCOMPARE(messages.messages, QStringList{message});
+        QVERIFY(!hourglassAtMessage);
+        QVERIFY(!ui::HourglassShown());
     }
 
     void printPrintsHeadingAndBody_data()

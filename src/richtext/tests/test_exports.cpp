@@ -129,6 +129,10 @@ private slots:
     void plainText();
     void plainTextMarkedOnly();
     void richText();
+    void softBreaksAddNothing_data();
+    void softBreaksAddNothing();
+    void richTextValuesHang();
+    void htmlKeepsLabelsColoursAndColumns();
     void printTextStructure();
     void printTextAgainstTheEngine_data();
     void printTextAgainstTheEngine();
@@ -233,6 +237,98 @@ void TestExports::richText()
     QVERIFY(rtf.contains(u"\\highlight"_s));
     QVERIFY(rtf.contains(u"\\b"_s));
     QCOMPARE(rtf.count(u"\\par\r\n"_s), 3);
+}
+
+// A soft line break is layout: the exports carry a paragraph's own characters, whether
+// the line broke at a blank, after a slash inside a URL or after a hyphen.
+void TestExports::softBreaksAddNothing_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("URL") << u"ראה https://example.org/archive/and/on/1234567890/list-of-names ושם"_s;
+    QTest::newRow("hyphenated words and two blanks")
+        << u"בני-ברק-ותל-אביב-ויפו-ורמת-גן  וגם ירושלים-העתיקה-והחדשה, ונזכר שם"_s;
+}
+
+void TestExports::softBreaksAddNothing()
+{
+    QFETCH(QString, value);
+    const Document doc = ParseDocument(fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר"_s, {}, value));
+    ExportRequest r = Request(ExportKind::PlainText);
+    r.width = 160;
+    r.extractLines = 32000;
+    // The value really wraps, more than once.
+    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
+    const ScreenMeasure measure(styles.fonts);
+    LayoutOptions options;
+    options.width = r.width;
+    QVERIFY(LayoutParagraph(doc.paragraphs.last(), doc, measure, options).lines.size() > 2);
+
+    const QStringList lines = ExportDocument(doc, r).split(u"\r\n"_s);
+    QCOMPARE(lines.last(), u"תמליל\t"_s + value);
+    r.kind = ExportKind::RichText;
+    QString rtf = ExportDocument(doc, r);
+    // The value's text, its escapes taken out, is the value: one group, no added blanks.
+    const qsizetype at = rtf.lastIndexOf(u"\\tab "_s);
+    QVERIFY(at > 0);
+    QString groups = rtf.mid(at);
+    groups.remove(QRegularExpression(u"\\{\\\\[a-z]+[^ ]* |\\}|\\\\tab |\\\\par\r\n"_s));
+    groups.remove(QRegularExpression(u"\\\\'[0-9a-f]{2}"_s));
+    groups.replace(QRegularExpression(u"\\\\u(\\d+)"_s), u"&\\1;"_s);
+    QString decoded;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups.at(i) == u'&') {
+            const qsizetype end = groups.indexOf(u';', i);
+            decoded += QChar(char16_t(groups.mid(i + 1, end - i - 1).toInt()));
+            i = end;
+        } else {
+            decoded += groups.at(i);
+        }
+    }
+    QCOMPARE(decoded, value);
+    r.kind = ExportKind::Html;
+    QVERIFY(ExportDocument(doc, r).contains(value.toHtmlEscaped()));
+}
+
+// Pasted into a word processor, the wrapped lines of a value start under the value, as
+// in the view: a hanging indent at the value column, on the paragraph's start side.
+void TestExports::richTextValuesHang()
+{
+    const QString markup = fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר א"_s, {}, fixtures::MarkedText(40));
+    const QString rtf = ExportDocument(ParseDocument(markup), Request(ExportKind::RichText));
+    const QRegularExpressionMatch tab = QRegularExpression(u"\\\\tx(\\d+)"_s).match(rtf);
+    QVERIFY(tab.hasMatch());
+    const QString column = tab.captured(1);
+    QVERIFY(column.toInt() > 0);
+    const QStringList paragraphs = rtf.split(u"\\par\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(paragraphs.size(), 4);  // the number, the book, the text, and the closing brace
+    const QString hanging = u"\\fi-"_s + column + u"\\li"_s + column + u"\\lin"_s + column;
+    // The number stands alone; the book and the text are a label and a value.
+    QVERIFY(!paragraphs[0].contains(hanging));
+    QVERIFY(paragraphs[1].contains(u"\\rtlpar"_s + u"\\qr"_s));
+    QVERIFY(paragraphs[1].contains(hanging));
+    QVERIFY(paragraphs[2].contains(hanging));
+}
+
+void TestExports::htmlKeepsLabelsColoursAndColumns()
+{
+    const QString markup = fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר <א> & ב"_s, u"דף ב"_s,
+                                                                             fixtures::MarkedText(30))
+        + fixtures::SourceBlock(2, u"ספר ב"_s, {}, u"קצר"_s);
+    const QString html = ExportDocument(ParseDocument(markup), Request(ExportKind::Html));
+    QVERIFY(html.contains(u"<table dir=\"rtl\""_s));
+    // A label and its value: two cells of one row; the label bold in its colours.
+    const QRegularExpression row(u"<tr><td[^>]*><span style=\"[^\"]*color:#ff00ff;background-color:#c0c0c0;"
+                                 u"font-weight:bold\">ספר</span></td><td[^>]*><span[^>]*>ספר &lt;א&gt; &amp; ב</span>"
+                                 u"</td></tr>"_s);
+    QVERIFY2(row.match(html).hasMatch(), qPrintable(html.left(1500)));
+    // The marked name keeps its highlight.
+    const ViewStyles styles = ReadViewStyles(Request(ExportKind::Html).settingsRoot, u"DataBases\\Velmora"_s,
+                                             ColorSection::Results);
+    const QString marked = u"background-color:"_s + styles.colors[1].back.name() + u"[^>]*>אברהם</span>"_s;
+    QVERIFY(QRegularExpression(marked).match(html).hasMatch());
+    // The sources are apart, as in the plain text; a short extract has no sign.
+    QCOMPARE(html.count(u"&nbsp;"_s), 1);
+    QCOMPARE(html.count(u"<tr>"_s), 8);
 }
 
 void TestExports::printTextStructure()

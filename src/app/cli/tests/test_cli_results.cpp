@@ -152,6 +152,42 @@ private slots:
         QCOMPARE(source.outText(), results::BuildBibliographyDocument(rs));
     }
 
+    // Whatever goes wrong with the printer, the companion says so and fails: a job that
+    // is not printed is never reported as done.
+    void printerProblemIsReported_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("sources to the printer")
+            << QStringList{u"sources"_s} + Query + QStringList{u"--format"_s, u"pdf"_s, u"--printer"_s};
+        QTest::newRow("print-trace to the printer") << QStringList{u"print-trace"_s, u"--printer"_s, u"PRINTTEXT"_s};
+        QTest::newRow("pdf that cannot be written")
+            << QStringList{u"sources"_s} + Query
+                   + QStringList{u"--format"_s, u"pdf"_s, u"--output"_s, u"/nonexistent/folder/out.pdf"_s};
+    }
+    void printerProblemIsReported()
+    {
+        QFETCH(QStringList, args);
+        const QString printText = m_home.filePath(u"print.txt"_s);
+        QFile file(printText);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(u"DataBases\\Velmora\r\n0\r\n*HEBREW*\r\n00שלום\r\n*HEBREW*\r\n").toUtf8());
+        file.close();
+        args.replaceInStrings(u"PRINTTEXT"_s, printText);
+        // No scheduler answers there, so there is no default printer.
+        const QByteArray server = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", QFile::encodeName(m_home.filePath(u"no-cups.sock"_s)));
+        const auto run = Run(args);
+        if (server.isNull())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", server);
+        QCOMPARE(run.exitCode, 3);
+        if (args.contains(u"--printer"_s))
+            QCOMPARE(run.errText(), u"בעיה במדפסת, או שאין מדפסת מחוברת\n"_s);
+        else
+            QVERIFY(run.errText().contains(u"cannot write /nonexistent/folder/out.pdf"_s));
+    }
+
     void badRequests_data()
     {
         QTest::addColumn<QStringList>("args");
