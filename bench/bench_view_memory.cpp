@@ -80,8 +80,12 @@ int main(int argc, char **argv)
     copy.clear();
     copy.squeeze();
 
+    // The view keeps its own copy of the document (Caption()); the caller's goes away, as
+    // the window's builder does with its string.
     const double start = Resident();
     view.setCaption(document);
+    document.clear();
+    document.squeeze();
     view.grab();
     const double opened = Resident() - start;
     // Scrolled to the end, as a reader who goes through the whole text.
