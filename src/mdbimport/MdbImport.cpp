@@ -205,6 +205,16 @@ bool Importer::Exec(const QString &sql)
 ImportResult Importer::Choose(QList<Source> &sources)
 {
     MdbHandle *mdb = m_mdb.get();
+    // libmdb reads the catalog as the table on page 2 and walks its usage map unchecked;
+    // a damaged file can leave it without one. Read that table first as libmdb will.
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    std::strcpy(catalog.object_name, "MSysObjects");
+    const std::unique_ptr<MdbTableDef, TableCloser> catalogTable(mdb_read_table(&catalog));
+    if (!catalogTable || !catalogTable->usage_map || catalogTable->map_sz == 0)
+        return Fail(ImportResult::Unreadable, u"cannot read the catalog"_s);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         return Fail(ImportResult::Unreadable, u"cannot read the catalog"_s);
     QList<Source> user;
