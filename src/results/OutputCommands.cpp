@@ -105,7 +105,8 @@ void SaveToFile(QWidget *parent, richtext::VoroZuve &view, bool markedOnly)
     const QString text = ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly);
     const SaveResult result = WriteTextFile(path, text);
     if (!result.written) {
-        ui::ShowMessage(parent, ui::Text(u"לא ניתן לכתוב את "_s + path + u": "_s + result.error,
+        // The path and the system's reason read left to right inside the Hebrew sentence.
+        ui::ShowMessage(parent, ui::Text(u"לא ניתן לכתוב את \u2066"_s + path + u": "_s + result.error + u"\u2069"_s,
                                          core::CannotWriteMessage(path, result.error)));
         return;
     }
