@@ -6,7 +6,8 @@ CREATE TABLE Name (
   Family_Num TEXT NOT NULL,   -- key of the family within its type
   Name_E     TEXT             -- sort key of the names list
 );
-CREATE INDEX Name_Type_Name ON Name (Type, Name);
+-- Name_E rides along so that the completion's prefix range is sorted from the index alone.
+CREATE INDEX Name_Type_Name ON Name (Type, Name, Name_E);
 CREATE INDEX Name_Type_Family ON Name (Type, Family_Num);
 CREATE INDEX Name_Type_NameE ON Name (Type, Name_E);
 

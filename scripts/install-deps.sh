@@ -9,6 +9,8 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   culmus fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils
+  openbox xdotool x11-xkb-utils
+  lintian appstream desktop-file-utils file
   libbenchmark-dev
   clang-14 libclang-rt-14-dev util-linux
   cups cups-client cups-bsd printer-driver-cups-pdf

@@ -50,7 +50,7 @@ constexpr std::array<VelmoraTable, 5> VelmoraTables = {{
 
 // The sample database's indexes, and one on each key that is an INTEGER PRIMARY KEY there.
 constexpr std::array<const char *, 13> VelmoraIndexes = {
-    "CREATE INDEX Name_Type_Name ON Name (Type, Name)",
+    "CREATE INDEX Name_Type_Name ON Name (Type, Name, Name_E)",
     "CREATE INDEX Name_Type_Family ON Name (Type, Family_Num)",
     "CREATE INDEX Name_Type_NameE ON Name (Type, Name_E)",
     "CREATE INDEX Family_Type_Family ON Family (Type, Family_Num)",
@@ -468,6 +468,9 @@ ImportResult Importer::Run(const QString &in, const QString &out, QString *error
     };
     if (!QFileInfo(in).isFile())
         return finish(Fail(ImportResult::Unreadable, u"no such file: "_s + in));
+    // The rename at the end would replace the source.
+    if (QFileInfo(out).exists() && QFileInfo(out).canonicalFilePath() == QFileInfo(in).canonicalFilePath())
+        return finish(Fail(ImportResult::OutputFailed, u"the output is the input file: "_s + out));
 
     // libmdb reads its Jet 3 code page from the environment when the file is opened.
     // Latin-1 hands the bytes through one for one, for the program's own Windows-1255 table.

@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/TextUtils.h"
+#include "data/NameSearch.h"
+#include "ui/CompletionPopup.h"
 #include "ui/Fonts.h"
 #include "ui/Hourglass.h"
 #include "ui/Language.h"
@@ -222,6 +224,11 @@ void frmMain::CreateControls()
     connect(m_cmdExit, &QAbstractButton::clicked, this, &frmMain::cmdExit_Click);
     connect(m_cmdNamesList, &QAbstractButton::clicked, this, &frmMain::cmdNamesList_Click);
     connect(m_cmdBooksList, &QAbstractButton::clicked, this, &frmMain::cmdBooksList_Click);
+
+    // Last, so that it stands above the controls under the name box.
+    m_lbComplete = new ui::CompletionPopup(m_txtName);
+    connect(m_txtName, &QLineEdit::textEdited, this, &frmMain::txtName_Edited);
+    connect(m_lbComplete, &ui::CompletionPopup::Taken, this, &frmMain::lbComplete_Taken);
 }
 
 void frmMain::Form_Load()
@@ -338,6 +345,7 @@ void frmMain::txtName_KeyPress(int &key)
 
 void frmMain::cmdSearch_Click()
 {
+    m_lbComplete->Close();
     const QPointer<frmMain> self(this);
     QString text = m_txtName->text().trimmed();
     while (text.contains(u'"')) {
@@ -363,6 +371,8 @@ void frmMain::cmdSearch_Click()
     const data::QuerySession::LookupResult found = m_session.Lookup(m_session.NameType, text);
     if (!found.found) {
         ui::ShowMessage(this, ui::Text(u"לא נמצא"_s, u"Not found!"_s));
+        if (self)
+            ShowNearest(text);
         return;
     }
     m_lbNames->RemoveAll();
@@ -388,6 +398,7 @@ void frmMain::optMale_Click(int index)
         m_cmdSelectAll->setEnabled(false);
         m_pnlFamily->setText(QString());
     }
+    m_lbComplete->Close();
     m_optMale->Choose(index);
 }
 
@@ -459,6 +470,50 @@ void frmMain::cmdBooks_Click()
     }
     if (m_openResults)
         m_openResults(*this);
+}
+
+data::NameSearch &frmMain::NameSearch()
+{
+    if (!m_nameSearch)
+        m_nameSearch = std::make_unique<data::NameSearch>(m_session.datName.DatabaseName());
+    return *m_nameSearch;
+}
+
+// Typing offers the spellings of the chosen type that begin with the text. The type is
+// read from the options without setting NameType, which belongs to the last look-up.
+void frmMain::txtName_Edited()
+{
+    QStringList spellings;
+    if (!NameSearch().Complete(m_optMale->IsRed(0) ? u"M"_s : u"F"_s, m_txtName->text(), spellings))
+        spellings.clear();
+    QList<ui::CompletionPopup::Entry> entries;
+    for (const QString &spelling : std::as_const(spellings))
+        entries.append({spelling, QString()});
+    m_lbComplete->Open(entries);
+}
+
+// After "not found": the spellings of the looked-up type nearest to the name, each with
+// its family's title. The window's lists and buttons stay as the failed look-up left them.
+void frmMain::ShowNearest(const QString &name)
+{
+    QList<data::NearSpelling> nearest;
+    {
+        const ui::Hourglass hourglass;
+        if (!NameSearch().Nearest(m_session.NameType, name, nearest))
+            return;
+    }
+    QList<ui::CompletionPopup::Entry> entries;
+    for (const data::NearSpelling &spelling : std::as_const(nearest))
+        entries.append({spelling.name, spelling.description});
+    m_lbComplete->Open(entries);
+}
+
+// A spelling taken from the list is looked up as Enter in the box looks it up.
+void frmMain::lbComplete_Taken(const QString &spelling)
+{
+    m_txtName->setText(spelling);
+    int key = 13;
+    txtName_KeyPress(key);
 }
 
 void frmMain::TakeName(const QString &name)

@@ -6,12 +6,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QGroupBox;
 class QLabel;
 
+namespace mavrelon::data {
+class NameSearch;
+}
 namespace mavrelon::ui {
+class CompletionPopup;
 class NameBox;
 class NamesList;
 class OptionGroup;
@@ -68,6 +73,9 @@ public:
     ui::PressButton *cmdNamesList() const { return m_cmdNamesList; }
     QLabel *pnlFamily() const { return m_pnlFamily; }
     QGroupBox *frameSheilta() const { return m_frameSheilta; }
+    // The list under the name box: completion while typing, the nearest spellings after
+    // a look-up that found nothing.
+    ui::CompletionPopup *lbComplete() const { return m_lbComplete; }
 
     // The physical left edge of lbNames in twips, from which the results window takes
     // its place.
@@ -97,6 +105,9 @@ public slots:
     void cmdSelectAll_Click();
     void cmdBooks_Click();
 
+    void txtName_Edited();
+    void lbComplete_Taken(const QString &spelling);
+
     // The names list window puts a chosen name into the name box and gives it the focus.
     void TakeName(const QString &name);
 
@@ -111,6 +122,8 @@ protected:
 private:
     void CreateControls();
     void Form_Unload();
+    data::NameSearch &NameSearch();
+    void ShowNearest(const QString &name);
 
     data::QuerySession m_session;
     WindowHook m_openResults;
@@ -136,6 +149,8 @@ private:
     ui::PressButton *m_cmdExit = nullptr;
     ui::PressButton *m_cmdSelectAll = nullptr;
     ui::PressButton *m_cmdBooks = nullptr;
+    ui::CompletionPopup *m_lbComplete = nullptr;
+    std::unique_ptr<data::NameSearch> m_nameSearch;   // made on first use
 
     // The places of the controls that Form_Resize moves, kept in twips so that repeated
     // resizing does not add up pixel rounding.

@@ -23,6 +23,7 @@ struct Context {
 
 // Each returns the process exit code. `args` are the arguments after the command name.
 int RunLookup(Context &ctx, const QStringList &args);
+int RunComplete(Context &ctx, const QStringList &args);
 int RunSources(Context &ctx, const QStringList &args);
 int RunNames(Context &ctx, const QStringList &args);
 int RunBooks(Context &ctx, const QStringList &args);

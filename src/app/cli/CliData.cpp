@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/TextUtils.h"
 #include "data/Database.h"
+#include "data/NameSearch.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/QuerySession.h"
@@ -63,16 +64,20 @@ const SourcesFormat *FindSourcesFormat(const QString &name)
 
 } // namespace
 
+// With --suggest, a name that is not found is followed by its nearest spellings, one a
+// line with the family's title after a tab; the exit code is still 1.
 int RunLookup(Context &ctx, const QStringList &args)
 {
-    const Options o = Parse(args, {u"type"_s}, {});
+    QStringList rest = args;
+    const bool suggest = rest.removeAll(u"--suggest"_s) > 0;
+    const Options o = Parse(rest, {u"type"_s}, {});
     if (!o.error.isEmpty())
         return UsageError(ctx, o.error);
     const QString type = o.value(u"type"_s);
     if (!ValidType(type))
-        return UsageError(ctx, u"usage: lookup --type M|F NAME"_s);
+        return UsageError(ctx, u"usage: lookup --type M|F [--suggest] NAME"_s);
     if (o.positional.size() != 1)
-        return UsageError(ctx, u"usage: lookup --type M|F NAME"_s);
+        return UsageError(ctx, u"usage: lookup --type M|F [--suggest] NAME"_s);
     const QString name = data::CleanTypedName(o.positional.first());
     if (name.isEmpty())
         return UsageError(ctx, u"the name is empty"_s);
@@ -86,6 +91,16 @@ int RunLookup(Context &ctx, const QStringList &args)
         return QueryFailed(ctx, session.datName);
     if (!result.found) {
         ctx.err << u"לא נמצא"_s << '\n';
+        if (suggest) {
+            data::NameSearch search(ctx.databasePath);
+            QList<data::NearSpelling> nearest;
+            if (!search.Nearest(type, name, nearest)) {
+                ctx.err << "query failed: " << search.LastError() << '\n';
+                return ExitError;
+            }
+            for (const data::NearSpelling &s : std::as_const(nearest))
+                ctx.out << EscapeField(s.name) << '\t' << EscapeField(s.description) << '\n';
+        }
         return ExitNotFound;
     }
     ctx.out << query::FamilyCaption(result.hasFamilyRow, result.description, true) << '\n';

@@ -17,8 +17,8 @@ struct ExportRequest;
 // What the commands share: exit codes, options, the database check.
 namespace mavrelon::cli {
 
-// 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 an
-// output that could not be written (standard output, a file, the printer).
+// 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 the
+// output could not be written (standard output, a file, the printer).
 inline constexpr int ExitNotFound = 1;
 inline constexpr int ExitError = 2;
 inline constexpr int ExitNotWritten = 3;

@@ -2,12 +2,15 @@
 #include "CliOptions.h"
 
 #include "core/ProgramFolder.h"
+#include "settings/DatabaseFolder.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,61 +20,105 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void PrintUsage(QTextStream &err)
-{
-    err << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
-           "commands:\n"
-           "  lookup --type M|F NAME\n"
-           "  sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S]\n"
-           "          [--format rows|markup|text|rtf|print|pdf] [--lines N] [--marked 1,3,...] [--width PIXELS]\n"
-           "          [--print-width PIXELS] [--output FILE | --printer]\n"
-           "  extract --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S] --source N [--full-text]\n"
-           "  bibliography --type M|F --name SPELLING [--name ...] --source N | bibliography --book NUM\n"
-           "  names --type M|F\n"
-           "  books\n"
-           "  mark [--name SPELLING ...] [--logical-hebrew 0|1]\n"
-           "  render [--format text|rtf|print] [--width PIXELS] [--lines N] [--marked 1,3,...] [--print-width PIXELS]\n"
-           "  print-trace [options] FILE\n"
-           "  import-mdb IN OUT [--progress] [--all-tables] [--jet3-charset NAME]\n";
-}
+bool Never(const QStringList &) { return false; }
+bool Always(const QStringList &) { return true; }
 
-// Commands that lay text out or draw need a GUI application; the others do not, and run
-// without a display.
-bool NeedsGui(const QString &command, const QStringList &args)
+// The sources formats that lay text out or draw; rows and markup are data only.
+bool SourcesFormatNeedsGui(const QStringList &args)
 {
-    if (command == u"render" || command == u"print-trace")
-        return true;
-    if (command != u"sources")
-        return false;
     const qsizetype at = args.indexOf(u"--format"_s);
     const QString format = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
     return format != u"rows" && format != u"markup" && !format.isEmpty();
 }
 
-} // namespace
+// The commands. `needsGui` says from the command's arguments whether it lays text out or
+// draws, which takes a GUI application; the others run on a core application.
+struct Command {
+    const char16_t *name;
+    int (*run)(cli::Context &ctx, const QStringList &args);
+    bool (*needsGui)(const QStringList &args);
+    const char16_t *usage;   // after "mavrelon-cli "; continuation lines indented
+};
 
-int main(int argc, char **argv)
+constexpr Command Commands[] = {
+    {u"lookup", cli::RunLookup, Never, u"lookup --type M|F [--suggest] NAME"},
+    {u"complete", cli::RunComplete, Never, u"complete --type M|F PREFIX"},
+    {u"sources", cli::RunSources, SourcesFormatNeedsGui,
+     u"sources --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S]\n"
+     u"          [--format rows|markup|text|rtf|print|pdf] [--lines N] [--marked 1,3,...] [--width PIXELS]\n"
+     u"          [--print-width PIXELS] [--output FILE | --printer]"},
+    {u"extract", cli::RunExtract, Never,
+     u"extract --type M|F --name SPELLING [--name ...] [--kind R|S] [--community A|S] --source N [--full-text]"},
+    {u"bibliography", cli::RunBibliography, Never,
+     u"bibliography --type M|F --name SPELLING [--name ...] --source N | bibliography --book NUM"},
+    {u"names", cli::RunNames, Never, u"names --type M|F"},
+    {u"books", cli::RunBooks, Never, u"books"},
+    {u"mark", cli::RunMark, Never, u"mark [--name SPELLING ...] [--logical-hebrew 0|1]"},
+    {u"render", cli::RunRender, Always,
+     u"render [--format text|rtf|print|pdf] [--width PIXELS] [--lines N] [--marked 1,3,...]\n"
+     u"          [--print-width PIXELS] [--output FILE | --printer]"},
+    {u"print-trace", cli::RunPrintTrace, Always,
+     u"print-trace [--page-width TWIPS] [--page-height TWIPS] [--heading]\n"
+     u"          [--typed-name T] [--family-type M|F] [--family-description D] [--list-name N ...]\n"
+     u"          [--selected-name N ...] [--kind R|S] [--community A|S] [--marked-only]\n"
+     u"          [--pdf FILE | --printer] FILE"},
+    {u"import-mdb", cli::RunImportMdb, Never, u"import-mdb IN OUT [--progress] [--all-tables] [--jet3-charset NAME]"},
+};
+
+const Command *FindCommand(const QString &name)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    for (const Command &c : Commands) {
+        if (name == QStringView(c.name))
+            return &c;
+    }
+    return nullptr;
+}
 
-    QString command;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args.at(i) == u"--db") {
-            ++i;   // its file name is no command
-        } else if (!args.at(i).startsWith(u"--")) {
-            command = args.at(i);
-            break;
+void PrintUsage(QTextStream &stream)
+{
+    stream << "usage: mavrelon-cli [--db FILE] COMMAND [ARGS]\n"
+              "       mavrelon-cli COMMAND --help\n"
+              "options:\n"
+              "  --db FILE, --db=FILE  the database (default: Velmora.mdb in the folder the settings name,\n"
+              "                        else in the program folder)\n"
+              "  --help                this text\n"
+              "  --version             the program's version\n"
+              "commands:\n";
+    for (const Command &c : Commands)
+        stream << "  " << QStringView(c.usage) << '\n';
+}
+
+void PrintVersion(QTextStream &stream)
+{
+    stream << "mavrelon-cli " << MAVRELON_VERSION << '\n';
+}
+
+// "--key=value" as the two arguments "--key" "value", the form every command reads.
+QStringList SplitAssignments(const QStringList &args)
+{
+    QStringList out;
+    for (const QString &a : args) {
+        const qsizetype eq = a.indexOf(u'=');
+        if (a.startsWith(u"--") && a.size() > 2 && eq > 2) {
+            out.append(a.left(eq));
+            out.append(a.mid(eq + 1));
+        } else {
+            out.append(a);
         }
     }
-    if (NeedsGui(command, args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return out;
+}
+
+// The companion never shows a window: what it lays out or draws goes to its output, so
+// it uses the offscreen platform unless told otherwise, with or without a display.
+void PrepareGuiPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a session (a service, a shell as root) there is no runtime folder; Qt would
     // fall back to /tmp/runtime-<user> with a warning on every run. Use that folder
     // quietly when it is ours and private, as a runtime folder must be.
-    if (NeedsGui(command, args) && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(uint(getuid()));
         if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST) {
             struct stat info {};
@@ -80,71 +127,89 @@ int main(int argc, char **argv)
                 qputenv("XDG_RUNTIME_DIR", runtime);
         }
     }
+}
 
-    std::unique_ptr<QCoreApplication> app;
-    if (NeedsGui(command, args))
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
 
-    QString dbPath;
-    qsizetype i = 0;
-    while (i < args.size() && args.at(i).startsWith(u"--")) {
-        if (args.at(i) == u"--db" && i + 1 < args.size()) {
-            dbPath = args.at(i + 1);
-            i += 2;
-        } else if (args.at(i) == u"--help") {
-            PrintUsage(out);
-            return 0;
-        } else {
-            err << "unknown option: " << args.at(i) << '\n';
-            PrintUsage(err);
-            return 2;
-        }
-    }
-    if (i >= args.size()) {
+    // The global options come before the command; everything from the command on is the
+    // command's own.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption dbOption(u"db"_s, u"the database"_s, u"FILE"_s);
+    const QCommandLineOption helpOption({u"h"_s, u"help"_s}, u"this text"_s);
+    const QCommandLineOption versionOption(u"version"_s, u"the program's version"_s);
+    parser.addOptions({dbOption, helpOption, versionOption});
+    if (!parser.parse(args)) {
+        err << "mavrelon-cli: " << parser.errorText() << '\n';
         PrintUsage(err);
-        return 2;
+        return cli::ExitError;
     }
-    command = args.at(i);
-    const QStringList rest = args.mid(i + 1);
+    if (parser.isSet(helpOption)) {
+        PrintUsage(out);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        PrintVersion(out);
+        return 0;
+    }
+    const QStringList dbValues = parser.values(dbOption);
+    if (dbValues.size() > 1) {
+        err << "mavrelon-cli: --db given twice\n";
+        return cli::ExitError;
+    }
+    if (!dbValues.isEmpty() && dbValues.first().isEmpty()) {
+        err << "mavrelon-cli: --db needs a file name\n";
+        return cli::ExitError;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        PrintUsage(err);
+        return cli::ExitError;
+    }
+    const Command *command = FindCommand(positional.first());
+    if (!command) {
+        err << "unknown command: " << positional.first() << '\n';
+        PrintUsage(err);
+        return cli::ExitError;
+    }
+    const QStringList rest = SplitAssignments(positional.mid(1));
+    if (rest.contains(u"--help"_s)) {
+        out << "usage: mavrelon-cli [--db FILE] " << QStringView(command->usage) << '\n';
+        return 0;
+    }
+    if (rest.contains(u"--version"_s)) {
+        PrintVersion(out);
+        return 0;
+    }
 
+    const bool gui = command->needsGui(rest);
+    if (gui)
+        PrepareGuiPlatform();
+    std::unique_ptr<QCoreApplication> app;
+    if (gui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+
+    QString dbPath = dbValues.value(0);
     if (dbPath.isEmpty()) {
-        const QString folder = core::FindProgramFolder(QCoreApplication::applicationDirPath());
+        const QString folder = settings::DatabaseFolder(QCoreApplication::applicationDirPath());
         dbPath = QDir::fromNativeSeparators(folder) + QString::fromUtf16(core::DatabaseFileName);
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(dbPath).absolutePath() + u'/');
     cli::Context ctx{dbPath, folder, out, err};
 
-    int rc = 2;
-    if (command == u"lookup")
-        rc = cli::RunLookup(ctx, rest);
-    else if (command == u"sources")
-        rc = cli::RunSources(ctx, rest);
-    else if (command == u"names")
-        rc = cli::RunNames(ctx, rest);
-    else if (command == u"books")
-        rc = cli::RunBooks(ctx, rest);
-    else if (command == u"mark")
-        rc = cli::RunMark(ctx, rest);
-    else if (command == u"extract")
-        rc = cli::RunExtract(ctx, rest);
-    else if (command == u"bibliography")
-        rc = cli::RunBibliography(ctx, rest);
-    else if (command == u"render")
-        rc = cli::RunRender(ctx, rest);
-    else if (command == u"print-trace")
-        rc = cli::RunPrintTrace(ctx, rest);
-    else if (command == u"import-mdb")
-        rc = cli::RunImportMdb(ctx, rest);
-    else {
-        err << "unknown command: " << command << '\n';
-        PrintUsage(err);
-    }
+    const int rc = command->run(ctx, rest);
     return cli::FinishOutput(out, err, rc);
 }

@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "query/frmMain.h"
 #include "richtext/FontResolver.h"
+#include "settings/DatabaseFolder.h"
 #include "settings/DefaultSettings.h"
 #include "settings/RegKeys.h"
 #include "ui/Hourglass.h"
@@ -31,7 +32,7 @@ std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
 
     // A missing, damaged or foreign file stops here, before anything reads it. An Access
     // file is read through its SQLite cache, imported now if need be.
-    const QString programFolder = core::FindProgramFolder(executableDir);
+    const QString programFolder = settings::DatabaseFolder(executableDir);
     QString databasePath = programFolder + QString::fromUtf16(core::DatabaseFileName);
     if (data::DetectFormat(databasePath) == data::DatabaseFormat::Access) {
         const std::optional<QString> cache = ImportAccessDatabase(splash.get(), databasePath, executableDir);

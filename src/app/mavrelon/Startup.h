@@ -14,9 +14,9 @@ namespace mavrelon::app {
 // Process exit code when start-up stops at the database check.
 inline constexpr int StartupFailedExitCode = 1;
 
-// The program's start, step by step: the splash; the database check in the program
-// folder found from `executableDir` (a message, the splash closed and a null result when
-// it fails); the hourglass while the state is filled, the default settings are written
+// The program's start, step by step: the splash; the database check in the folder the
+// settings name for the database, else in the program folder found from `executableDir`
+// (a message, the splash closed and a null result when it fails); the hourglass while the state is filled, the default settings are written
 // and the query window loads; then the splash closes and the query window is shown.
 // `wire` runs on the loaded query window before it is shown (the program connects the
 // windows of later layers there). Needs a QApplication.

@@ -48,6 +48,9 @@ void TestCliAccess::sameAsOnTheSample_data()
     QTest::newRow("lookup, woman's name") << QStringList{u"lookup"_s, u"--type"_s, u"F"_s, u"שמחה"_s};
     QTest::newRow("lookup, two families") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"הירש"_s};
     QTest::newRow("lookup, not found") << QStringList{u"lookup"_s, u"--type"_s, u"F"_s, u"אברהם"_s};
+    QTest::newRow("lookup, nearest spellings")
+        << QStringList{u"lookup"_s, u"--suggest"_s, u"--type"_s, u"M"_s, u"הירשל"_s};
+    QTest::newRow("complete") << QStringList{u"complete"_s, u"--type"_s, u"M"_s, u"א"_s};
     QTest::newRow("sources rows") << QStringList{u"sources"_s} + both;
     QTest::newRow("sources responsa, Ashkenaz")
         << QStringList{u"sources"_s} + both + QStringList{u"--kind"_s, u"S"_s, u"--community"_s, u"A"_s};
@@ -112,6 +115,7 @@ void TestCliAccess::importFailures_data()
     QTest::newRow("not an Access file") << QStringList{Sample, u"OUT"_s} << 2 << u"not an Access file"_s;
     QTest::newRow("output folder missing") << QStringList{Jet4, u"/nonexistent/out.sqlite"_s} << 3 << u"cannot create"_s;
     QTest::newRow("foreign schema") << QStringList{u"NWIND"_s, u"OUT"_s} << 2 << u"no table Name"_s;
+    QTest::newRow("output is the input") << QStringList{u"COPY"_s, u"COPY"_s} << 3 << u"the output is the input"_s;
 }
 
 void TestCliAccess::importFailures()
@@ -127,10 +131,26 @@ void TestCliAccess::importFailures()
     QTemporaryDir dir;
     if (args.contains(u"OUT"_s))
         args.replace(args.indexOf(u"OUT"_s), dir.filePath(u"out.sqlite"_s));
+    QByteArray copyBytes;
+    if (args.contains(u"COPY"_s)) {
+        const QString copy = dir.filePath(u"Velmora.mdb"_s);
+        QVERIFY(QFile::copy(Jet4, copy));
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        copyBytes = f.readAll();
+        args.replaceInStrings(u"COPY"_s, copy);
+    }
     const CliRun run = RunCli(QStringList{u"import-mdb"_s} + args, m_home.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errText().contains(message), qPrintable(run.errText()));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    if (copyBytes.isEmpty()) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    } else {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"Velmora.mdb"_s});
+        QFile f(dir.filePath(u"Velmora.mdb"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), copyBytes);
+    }
 }
 
 void TestCliAccess::foreignDatabase()

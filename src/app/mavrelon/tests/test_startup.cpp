@@ -240,6 +240,41 @@ private slots:
         QCOMPARE(window->Session().datNameCard.DatabaseName(), dir.path() + u"/Velmora.mdb"_s);
     }
 
+    // A folder named in the settings holds the database instead of the program folder,
+    // also after start-up has rewritten the defaults; when it holds none, start-up stops
+    // rather than fall back to the sample in the program folder.
+    void aConfiguredFolderHoldsTheDatabase_data()
+    {
+        QTest::addColumn<bool>("configuredHasDatabase");
+        QTest::newRow("the configured folder's database") << true;
+        QTest::newRow("a configured folder without one") << false;
+    }
+    void aConfiguredFolderHoldsTheDatabase()
+    {
+        QFETCH(bool, configuredHasDatabase);
+        QTemporaryDir program;
+        QTemporaryDir office;
+        QVERIFY(query::testing::MakeQueryDatabase(program.filePath(u"Velmora.mdb"_s)));
+        if (configuredHasDatabase)
+            QVERIFY(query::testing::MakeQueryDatabase(office.filePath(u"Velmora.mdb"_s)));
+        const QString root = settings::UserRoot();
+        QFile::remove(root);
+        QVERIFY(settings::RegKeys::SetStringValue(root, u"Database"_s, u"Folder"_s, office.path()));
+
+        ui::MessageRecorder recorder;
+        for (int start = 0; start < 2; ++start) {
+            const auto window = app::RunStartup(program.path());
+            QCOMPARE(bool(window), configuredHasDatabase);
+            if (!window) {
+                QCOMPARE(recorder.messages.value(start), u"File Velmora.mdb not found!"_s);
+                continue;
+            }
+            QCOMPARE(core::State().ProgramFolder, office.path() + u'/');
+            QCOMPARE(window->Session().datNameCard.DatabaseName(), office.path() + u"/Velmora.mdb"_s);
+        }
+        settings::RegKeys::SetStringValue(root, u"Database"_s, u"Folder"_s, QString());
+    }
+
     void defaultsAreWrittenAtEveryStart()
     {
         QTemporaryDir dir;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs a build folder into a fresh prefix and checks the installed program: its
+# layout, the companion run from another folder on the installed sample database, the
+# desktop entry, AppStream file and manual pages (validated where the tools are there).
+#
+#   scripts/install-check.sh BUILD_DIR PREFIX
+set -euo pipefail
+build="$1"
+prefix="$2"
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for f in bin/mavrelon bin/mavrelon-cli share/mavrelon/Velmora.mdb share/mavrelon/avraham1.txt \
+         share/applications/org.mavrelon.Mavrelon.desktop share/metainfo/org.mavrelon.Mavrelon.metainfo.xml \
+         share/icons/hicolor/scalable/apps/mavrelon.svg share/icons/hicolor/48x48/apps/mavrelon.png \
+         share/man/man1/mavrelon.1.gz share/man/man1/mavrelon-cli.1.gz share/doc/mavrelon/copyright; do
+  [ -f "$prefix/$f" ] || { echo "FAIL: $f is not installed" >&2; exit 1; }
+done
+# Only the sample database, its full-text files and nothing of the build besides.
+extra=$(ls "$prefix/share/mavrelon" | grep -v -e '^Velmora\.mdb$' -e '\.txt$' || true)
+[ -z "$extra" ] || { echo "FAIL: share/mavrelon holds $extra" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/etc"
+family=$("$prefix/bin/mavrelon-cli" lookup --type M אברהם | head -n1)
+[ "$family" = "קבוצה: אברהם" ] || { echo "FAIL: the installed companion answered '$family'" >&2; exit 1; }
+"$prefix/bin/mavrelon-cli" extract --type M --name אברהם --name אברם --source 3 --full-text >/dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/mavrelon" --version | grep -q '^mavrelon '
+
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/org.mavrelon.Mavrelon.desktop"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.mavrelon.Mavrelon.metainfo.xml" >/dev/null
+fi
+if command -v man >/dev/null; then
+  for page in mavrelon mavrelon-cli; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "FAIL: $page.1: $warnings" >&2; exit 1; }
+  done
+fi
+echo "PASS: the installed program is complete and runs"
