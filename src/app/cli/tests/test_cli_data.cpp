@@ -244,7 +244,8 @@ void TestCliData::unreadableDatabase()
     }
     QVERIFY(process.waitForFinished(60000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
-    if (geteuid() == 0 && err.contains(u"setpriv"_s))
+    // The build tree must be open to that user (it is not under a private home).
+    if (geteuid() == 0 && !err.contains(u"Velmora.mdb"_s))
         QSKIP(qPrintable(u"cannot run as another user here: "_s + err.trimmed()));
     QCOMPARE(err, u"Velmora.mdb cannot be read (permission denied)\n"_s);
     QCOMPARE(process.exitCode(), 2);

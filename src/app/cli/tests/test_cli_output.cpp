@@ -122,10 +122,13 @@ private slots:
         QFETCH(QStringList, args);
         if (geteuid() == 0 && QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
             QSKIP("running as root without setpriv to run as another user");
+        // The build tree must be open to that user (it is not under a private home).
+        if (geteuid() == 0 && RunCli({u"--help"_s}, m_home.path(), u"/dev/null"_s, true).exitCode != 0)
+            QSKIP("the user nobody cannot run the built program here");
         const QString folder = m_home.filePath(u"closed"_s);
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther));
         const QString out = folder + u"/out.pdf"_s;
         args.replaceInStrings(u"OUT"_s, out).replaceInStrings(u"PRINT"_s, m_printText);
         const Run run = RunCli(args, m_home.path(), u"/dev/null"_s, true);
