@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of fuzz/ (clang 14, AddressSanitizer, UBSan) into build-fuzz
 # and runs each for a bounded time, starting from its seed corpus in fuzz/corpus/.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 12 s each, every target)
-# FUZZ_PARALLEL=N runs N targets at once (default 1). Exits non-zero on any finding; the
+# FUZZ_PARALLEL=N runs N targets at once (default 1); FUZZ_JOBS=N builds with N jobs
+# (default: every processor). Exits non-zero on any finding; the
 # input that made it is kept as build-fuzz/findings/TARGET-crash-* (or -leak-, -timeout-).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +18,7 @@ parallel="${FUZZ_PARALLEL:-1}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMAVRELON_FUZZ=ON -DMAVRELON_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" --parallel "${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 mkdir -p "$build/findings" "$build/logs"
 run() {
@@ -26,13 +27,13 @@ run() {
   mkdir -p "$work"
   local seeds=("$root/fuzz/corpus/$t")
   local extra=()
-  # The public Access samples beside the project are seeds too, read where they lie
-  # (they may not be copied into the repository); inputs as large as they are.
   if [ "$t" = fuzz_access_import ]; then
     # libmdb's own loops on some damaged files run out of memory or time: the programs
     # bound the child that runs the import for that, so here each batch of inputs runs
-    # in a child too, and only crashes count.
+    # in a child too, and only crashes count. Inputs as large as the samples.
     extra=(-max_len=600000 -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -rss_limit_mb=1024)
+    # The public Access samples beside the project are seeds too, read where they lie
+    # (they may not be copied into the repository).
     if [ -d "$root/../shared/testdata/mdb" ]; then seeds+=("$root/../shared/testdata/mdb"); fi
   fi
   # New inputs go to the work corpus; the seeds are only read.
