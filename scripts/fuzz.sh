@@ -3,8 +3,8 @@
 # and runs each for a bounded time, starting from its seed corpus in fuzz/corpus/.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 12 s each, every target)
 # FUZZ_PARALLEL=N runs N targets at once (default 1); FUZZ_JOBS=N builds with N jobs
-# (default: every processor). Exits non-zero on any finding; the
-# input that made it is kept as build-fuzz/findings/TARGET-crash-* (or -leak-, -timeout-).
+# (default: every processor). Exits non-zero on any finding; the input that made it is
+# kept as build-fuzz/findings/TARGET-crash-* (or -leak-, -timeout-).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
