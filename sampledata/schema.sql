@@ -1,5 +1,6 @@
 -- The five tables of the Velmora database and an index on every column that a query
--- filters, joins or sorts on.
+-- filters, joins or sorts on. Text is compared without regard to the case of Latin
+-- letters, so the indexes on text carry that collation and the queries can use them.
 CREATE TABLE Name (
   Name       TEXT NOT NULL,   -- the spelling, unpointed
   Type       TEXT NOT NULL,   -- 'M' man's name, 'F' woman's name
@@ -7,16 +8,16 @@ CREATE TABLE Name (
   Name_E     TEXT             -- sort key of the names list
 );
 -- Name_E rides along so that the completion's prefix range is sorted from the index alone.
-CREATE INDEX Name_Type_Name ON Name (Type, Name, Name_E);
-CREATE INDEX Name_Type_Family ON Name (Type, Family_Num);
-CREATE INDEX Name_Type_NameE ON Name (Type, Name_E);
+CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE, Name_E COLLATE NOCASE);
+CREATE INDEX Name_Type_Family ON Name (Type COLLATE NOCASE, Family_Num COLLATE NOCASE);
+CREATE INDEX Name_Type_NameE ON Name (Type COLLATE NOCASE, Name_E COLLATE NOCASE);
 
 CREATE TABLE Family (
   Type        TEXT NOT NULL,
   Family_Num  TEXT NOT NULL,
   Description TEXT NOT NULL
 );
-CREATE INDEX Family_Type_Family ON Family (Type, Family_Num);
+CREATE INDEX Family_Type_Family ON Family (Type COLLATE NOCASE, Family_Num COLLATE NOCASE);
 
 CREATE TABLE Book (
   Num           INTEGER PRIMARY KEY,
@@ -28,8 +29,8 @@ CREATE TABLE Book (
   IndexCounter  INTEGER NOT NULL
 );
 CREATE INDEX Book_IndexCounter ON Book (IndexCounter);
-CREATE INDEX Book_SugSefer ON Book (SugSefer);
-CREATE INDEX Book_EzorSefer ON Book (EzorSefer);
+CREATE INDEX Book_SugSefer ON Book (SugSefer COLLATE NOCASE);
+CREATE INDEX Book_EzorSefer ON Book (EzorSefer COLLATE NOCASE);
 
 CREATE TABLE Card (
   Num            INTEGER PRIMARY KEY,
@@ -45,5 +46,5 @@ CREATE TABLE NameCard (
   Type     TEXT NOT NULL,
   Card_Num INTEGER NOT NULL REFERENCES Card (Num)
 );
-CREATE INDEX NameCard_Type_Name ON NameCard (Type, Name);
+CREATE INDEX NameCard_Type_Name ON NameCard (Type COLLATE NOCASE, Name COLLATE NOCASE);
 CREATE INDEX NameCard_Card ON NameCard (Card_Num);

@@ -223,6 +223,8 @@ void TestSampleDb::queriesUseIndexes_data()
     QTest::newRow("members") << members.sql << members.params;
     QTest::newRow("title") << title.sql << title.params;
     QTest::newRow("sources") << sources.sql << sources.params;
+    const Query names = NamesListQuery(u"F"_s);
+    QTest::newRow("names list") << names.sql << names.params;
 }
 
 // A full scan of Name, NameCard or Card would make the look-up cost grow with the database.

@@ -6,6 +6,9 @@ using namespace Qt::StringLiterals;
 
 // Every query filters on the name type, and every value is a bound parameter: a name
 // with a quote, a percent sign or SQL text in it is only ever compared, never read as SQL.
+// Text compares and sorts without regard to the case of Latin letters, as the original
+// engine did: NOCASE folds A to Z only, which is what these texts need, and the sample database's
+// indexes carry the same collation so that the look-ups still use them.
 // Where the original left the order open, rowid order (the order the rows were stored
 // in) and Card.Num make it deterministic.
 namespace mavrelon::data {
@@ -22,17 +25,21 @@ Query TableQuery(const QString &table)
 
 Query NameLookupQuery(const QString &nameType, const QString &name)
 {
-    return {u"SELECT * FROM Name WHERE Type = ? AND Name = ? ORDER BY rowid"_s, {nameType, name}};
+    return {u"SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Name = ? COLLATE NOCASE ORDER BY rowid"_s,
+            {nameType, name}};
 }
 
 Query FamilyMembersQuery(const QString &nameType, const QString &familyNum)
 {
-    return {u"SELECT * FROM Name WHERE Type = ? AND Family_Num = ? ORDER BY rowid"_s, {nameType, familyNum}};
+    return {u"SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE "
+             "ORDER BY rowid"_s,
+            {nameType, familyNum}};
 }
 
 Query FamilyTitleQuery(const QString &nameType, const QString &familyNum)
 {
-    return {u"SELECT * FROM Family WHERE Type = ? AND Family_Num = ? ORDER BY rowid"_s, {nameType, familyNum}};
+    return {u"SELECT * FROM Family WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE "
+             "ORDER BY rowid"_s, {nameType, familyNum}};
 }
 
 Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
@@ -52,14 +59,15 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
             "Card.Text AS Text, Book.Name AS Name, Book.SugSefer AS SugSefer, Book.Author AS Author, "
             "Book.EzorSefer AS EzorSefer, Book.Bibliographic AS Bibliographic "
             "FROM Card INNER JOIN Book ON Card.Book_Num = Book.Num "
-            "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = ? AND Name IN ("_s
+            "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = ? COLLATE NOCASE "
+            "AND Name COLLATE NOCASE IN ("_s
         + placeholders + u"))"_s;
     if (!bookKindFilter.isEmpty()) {
-        q.sql += u" AND Book.SugSefer = ?"_s;
+        q.sql += u" AND Book.SugSefer = ? COLLATE NOCASE"_s;
         q.params.append(bookKindFilter);
     }
     if (!communityFilter.isEmpty()) {
-        q.sql += u" AND Book.EzorSefer = ?"_s;
+        q.sql += u" AND Book.EzorSefer = ? COLLATE NOCASE"_s;
         q.params.append(communityFilter);
     }
     q.sql += u" ORDER BY Book.IndexCounter, Card.Num"_s;
@@ -75,7 +83,8 @@ Query BooksListQuery()
 // the second is named Name1 so that both can be read by name.
 Query NamesListQuery(const QString &nameType)
 {
-    return {u"SELECT Name AS Name, Name AS Name1 FROM Name WHERE Type = ? ORDER BY Name_E, rowid"_s, {nameType}};
+    return {u"SELECT Name AS Name, Name AS Name1 FROM Name WHERE Type = ? COLLATE NOCASE "
+             "ORDER BY Name_E COLLATE NOCASE, rowid"_s, {nameType}};
 }
 
 } // namespace mavrelon::data

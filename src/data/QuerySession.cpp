@@ -19,22 +19,37 @@ void QuerySession::SetDatabase(const QString &path)
 QuerySession::LookupResult QuerySession::Lookup(const QString &nameType, const QString &name)
 {
     NameType = nameType;
+    m_lastError.clear();
     LookupResult result;
-    datName.SetRecordSource(NameLookupQuery(nameType, name));
-    if (!datName.Refresh() || datName.recordset().Eof())
+    const auto fail = [&](const DataSource &source) {
+        m_lastError = source.LastError();
+        result = LookupResult();
+        result.failed = true;
         return result;
-    result.found = true;
+    };
+    datName.SetRecordSource(NameLookupQuery(nameType, name));
+    if (!datName.Refresh())
+        return fail(datName);
+    if (datName.recordset().Eof())
+        return result;
     // Of several rows with this spelling, the first one's family is the one listed.
     const QString familyNum = GetFieldText(datName.recordset(), u"Family_Num"_s);
 
     datName.SetRecordSource(FamilyMembersQuery(nameType, familyNum));
-    datName.Refresh();
+    if (!datName.Refresh())
+        return fail(datName);
     for (Recordset &rs = datName.recordset(); !rs.Eof(); rs.MoveNext())
         result.names.append(GetFieldText(rs, u"Name"_s));
     datName.recordset().MoveFirst();
 
-    datFamily.SetRecordSource(FamilyTitleQuery(nameType, familyNum));
-    if (datFamily.Refresh() && !datFamily.recordset().Eof()) {
+    DataSource family;
+    family.SetDatabaseName(datFamily.DatabaseName());
+    family.SetRecordSource(FamilyTitleQuery(nameType, familyNum));
+    if (!family.Refresh())
+        return fail(family);
+    datFamily = std::move(family);
+    result.found = true;
+    if (!datFamily.recordset().Eof()) {
         result.hasFamilyRow = true;
         result.description = GetFieldText(datFamily.recordset(), u"Description"_s);
     }
@@ -44,11 +59,19 @@ QuerySession::LookupResult QuerySession::Lookup(const QString &nameType, const Q
 bool QuerySession::RunSources(const QStringList &names, const QString &bookKindFilter,
                               const QString &communityFilter)
 {
+    m_lastError.clear();
     const Query query = SourcesQuery(NameType, names, bookKindFilter, communityFilter);
     if (query.isEmpty())
         return false;
-    datNameCard.SetRecordSource(query);
-    return datNameCard.Refresh();
+    DataSource sources;
+    sources.SetDatabaseName(datNameCard.DatabaseName());
+    sources.SetRecordSource(query);
+    if (!sources.Refresh()) {
+        m_lastError = sources.LastError();
+        return false;
+    }
+    datNameCard = std::move(sources);
+    return true;
 }
 
 QString CleanTypedName(const QString &text)

@@ -76,7 +76,7 @@ frmBooks::frmBooks(QWidget *parent)
     ui::PlaceTwips(m_Label1, 4560, 120, 3495, 375);
     // The Hebrew letters of the face drawn here run a little wider than the design's:
     // the label grows to the left, where the window is empty, rather than cut its text.
-    const int wanted = m_Label1->sizeHint().width();
+    const int wanted = m_Label1->sizeHint().width() + 2 * ui::CaptionClearance;
     if (wanted > m_Label1->width())
         m_Label1->setGeometry(m_Label1->geometry().adjusted(m_Label1->width() - wanted, 0, 0, 0));
 
@@ -99,6 +99,7 @@ frmBooks::frmBooks(QWidget *parent)
     connect(m_flxBooks, &QAbstractItemView::doubleClicked, this, &frmBooks::flxBooks_DblClick);
 
     Form_Load();
+    ui::FitCaptions(this);
     m_flxBooks->setFocus(Qt::OtherFocusReason);
 }
 
@@ -126,7 +127,7 @@ void frmBooks::Form_Load()
 
     m_datBook.SetDatabaseName(core::DatabaseFile(core::State()));
     m_datBook.SetRecordSource(data::BooksListQuery());
-    m_datBook.Refresh();
+    m_databaseRead = m_datBook.Refresh();
 
     const qint32 lcid = core::State().SystemLCID;
     data::Recordset &books = m_datBook.recordset();

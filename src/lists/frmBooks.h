@@ -36,6 +36,9 @@ public:
     QLabel *Label1() const { return m_Label1; }
     QTableWidget *flxBooks() const { return m_flxBooks; }
     const data::DataSource &datBook() const { return m_datBook; }
+    // False when the books could not be read from the database: the list is then not
+    // worth opening.
+    bool DatabaseRead() const { return m_databaseRead; }
 
     // The grid's current row (0 when no book row is current) and its number of rows,
     // the header included.
@@ -53,6 +56,7 @@ private:
     void Form_Load();
 
     data::DataSource m_datBook;
+    bool m_databaseRead = false;
     QPushButton *m_cmdClose = nullptr;
     QLabel *m_Label1 = nullptr;
     QTableWidget *m_flxBooks = nullptr;

@@ -103,6 +103,7 @@ frmNamesData::frmNamesData(const QString &nameType, QWidget *parent)
     connect(m_cmdClose, &QPushButton::clicked, this, &frmNamesData::cmdClose_Click);
 
     Form_Load();
+    ui::FitCaptions(this);
     m_txtSearchString->setFocus(Qt::OtherFocusReason);
 }
 
@@ -119,7 +120,7 @@ void frmNamesData::Form_Load()
 
     m_datName.SetDatabaseName(core::DatabaseFile(core::State()));
     m_datName.SetRecordSource(data::NamesListQuery(m_nameType));
-    m_model->Refresh();
+    m_databaseRead = m_model->Refresh();
     // The grid stands on its source's current record, the first.
     if (m_model->rowCount() > 0)
         m_DBGrid1->setCurrentIndex(m_model->index(0, ShownColumn));

@@ -42,6 +42,9 @@ public:
     QPushButton *cmdClose() const { return m_cmdClose; }
     QPushButton *cmdGetRecord() const { return m_cmdGetRecord; }
     const data::DataSource &datName() const { return m_datName; }
+    // False when the names could not be read from the database: the list is then not
+    // worth opening.
+    bool DatabaseRead() const { return m_databaseRead; }
 
 signals:
     // The name of the current row was taken: it goes into the name box, which then has
@@ -65,6 +68,7 @@ private:
 
     QString m_nameType;
     data::DataSource m_datName;
+    bool m_databaseRead = false;
     RecordsetModel *m_model = nullptr;
     QLineEdit *m_txtSearchString = nullptr;
     QTableView *m_DBGrid1 = nullptr;

@@ -48,19 +48,20 @@ constexpr std::array<VelmoraTable, 5> VelmoraTables = {{
     {u"Book", {u"Num", u"Name", u"Author", u"SugSefer", u"EzorSefer", u"Bibliographic", u"IndexCounter"}},
 }};
 
-// The sample database's indexes, and one on each key that is an INTEGER PRIMARY KEY there.
+// The sample database's indexes (text without regard to the case of Latin letters, as
+// the queries compare it), and one on each key that is an INTEGER PRIMARY KEY there.
 constexpr std::array<const char *, 13> VelmoraIndexes = {
-    "CREATE INDEX Name_Type_Name ON Name (Type, Name, Name_E)",
-    "CREATE INDEX Name_Type_Family ON Name (Type, Family_Num)",
-    "CREATE INDEX Name_Type_NameE ON Name (Type, Name_E)",
-    "CREATE INDEX Family_Type_Family ON Family (Type, Family_Num)",
+    "CREATE INDEX Name_Type_Name ON Name (Type COLLATE NOCASE, Name COLLATE NOCASE, Name_E COLLATE NOCASE)",
+    "CREATE INDEX Name_Type_Family ON Name (Type COLLATE NOCASE, Family_Num COLLATE NOCASE)",
+    "CREATE INDEX Name_Type_NameE ON Name (Type COLLATE NOCASE, Name_E COLLATE NOCASE)",
+    "CREATE INDEX Family_Type_Family ON Family (Type COLLATE NOCASE, Family_Num COLLATE NOCASE)",
     "CREATE INDEX Book_Num ON Book (Num)",
     "CREATE INDEX Book_IndexCounter ON Book (IndexCounter)",
-    "CREATE INDEX Book_SugSefer ON Book (SugSefer)",
-    "CREATE INDEX Book_EzorSefer ON Book (EzorSefer)",
+    "CREATE INDEX Book_SugSefer ON Book (SugSefer COLLATE NOCASE)",
+    "CREATE INDEX Book_EzorSefer ON Book (EzorSefer COLLATE NOCASE)",
     "CREATE INDEX Card_Num ON Card (Num)",
     "CREATE INDEX Card_Book ON Card (Book_Num)",
-    "CREATE INDEX NameCard_Type_Name ON NameCard (Type, Name)",
+    "CREATE INDEX NameCard_Type_Name ON NameCard (Type COLLATE NOCASE, Name COLLATE NOCASE)",
     "CREATE INDEX NameCard_Card ON NameCard (Card_Num)",
     "ANALYZE",
 };

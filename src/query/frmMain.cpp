@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -43,6 +44,12 @@ const QColor Black(0, 0, 0);
 int Half(int twips)
 {
     return int(std::nearbyint(twips / 2.0));
+}
+
+// The red option of a group of three (0, 1, or else 2), as the filters read it.
+int ChosenIndex(const ui::OptionGroup &group)
+{
+    return group.IsRed(0) ? 0 : group.IsRed(1) ? 1 : 2;
 }
 
 } // namespace
@@ -85,23 +92,33 @@ frmMain::frmMain(QWidget *parent)
     CreateControls();
 
     resize(ui::TwipsToPixels(QSize(ClientWidthTwips, ClientHeightTwips)));
-    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), size());
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
     }
     Form_Load();
+    setMinimumSize(ui::TwipsToPixels(MinimumClientTwips()) + QSize(1, 1));
     Form_Resize();
+    ui::FitCaptions(this);
+    // Typing goes straight into the name box.
+    m_txtName->setFocus(Qt::OtherFocusReason);
 }
 
 frmMain::~frmMain() = default;
 
-QSize frmMain::MinimumClientTwips()
+QSize frmMain::MinimumClientTwips() const
 {
-    // Height: the list's top, the lower buttons and the 160 twips between them. Width:
-    // the two right-hand buttons side by side inside the right margin.
-    return QSize(120 + 1335 + 1335, 2880 + 615 + 160);
+    // Three rows in the list's font, and its frame; measured on a row, as the list draws it.
+    auto *probe = new QListWidgetItem(u"א"_s);
+    m_lbNames->insertItem(0, probe);
+    const int rows = 3 * m_lbNames->sizeHintForRow(0) + 2 * m_lbNames->frameWidth();
+    delete probe;
+    // Height: the list's top, those rows, the lower buttons and the 160 twips between
+    // them. Width: the query frame, which stays centred.
+    return QSize(std::max(m_frameSheiltaPlace.width, 120 + 1335 + 1335),
+                 std::max(m_frameSheiltaPlace.height, m_lbNamesPlace.top + ui::PixelsToTwips(rows)
+                                                          + m_cmdSelectAllPlace.height + 160));
 }
 
 void frmMain::CreateControls()
@@ -141,6 +158,7 @@ void frmMain::CreateControls()
 
     m_cmdSearch = new ui::PressButton(u"קבלת הערך"_s, ui::Picture::Search, m_frameSheilta);
     m_cmdSearch->setObjectName(u"cmdSearch"_s);
+    ui::SetSystemForeColor(m_cmdSearch);   // not the query frame's blue
     ui::PlaceTwips(m_cmdSearch, 120, 360, 1395, 1305);
 
     m_SSPanel4 = ui::CaptionPanel(m_frameSheilta, u"SSPanel4"_s, u"שם"_s, QFrame::Raised);
@@ -369,6 +387,10 @@ void frmMain::cmdSearch_Click()
 
     ReadNameType();
     const data::QuerySession::LookupResult found = m_session.Lookup(m_session.NameType, text);
+    if (found.failed) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     if (!found.found) {
         ui::ShowMessage(this, ui::Text(u"לא נמצא"_s, u"Not found!"_s));
         if (self)
@@ -379,6 +401,7 @@ void frmMain::cmdSearch_Click()
     for (const QString &name : found.names)
         m_lbNames->AddItem(name);
     m_pnlFamily->setText(FamilyCaption(found.hasFamilyRow, found.description, core::State().HebrewDisplay));
+    ui::FitCaptionFont(m_pnlFamily, ui::CaptionFont().pointSizeF());
     m_cmdSelectAll->setEnabled(true);
     m_lbNames->SetFocus();
 }
@@ -429,8 +452,8 @@ void frmMain::optAshkenazim_Click(int index)
 void frmMain::ReadFilters()
 {
     core::AppState &state = core::State();
-    state.BookKindFilter = BookKindFilterFor(m_optSfarim->IsRed(0) ? 0 : m_optSfarim->IsRed(1) ? 1 : 2);
-    state.CommunityFilter = CommunityFilterFor(m_optAshkenazim->IsRed(0) ? 0 : m_optAshkenazim->IsRed(1) ? 1 : 2);
+    state.BookKindFilter = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    state.CommunityFilter = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
 }
 
 void frmMain::cmdSelectAll_Click()
@@ -447,6 +470,23 @@ void frmMain::cmdSelectAll_Click()
 
 void frmMain::cmdBooks_Click()
 {
+    core::AppState &state = core::State();
+    const QStringList names = m_lbNames->SelectedTexts();
+    if (names.isEmpty())
+        return;
+    // The query runs before anything changes: when the database cannot be read, the open
+    // results window, its rows and the state its print heading reads stay as they were.
+    const QString bookKind = BookKindFilterFor(ChosenIndex(*m_optSfarim));
+    const QString community = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
+    bool ran = false;
+    {
+        const ui::Hourglass hourglass;
+        ran = m_session.RunSources(names, bookKind, community);
+    }
+    if (!ran) {
+        ui::ShowMessage(this, ui::DatabaseUnreadableText());
+        return;
+    }
     // Every request starts a fresh results window.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -455,15 +495,9 @@ void frmMain::cmdBooks_Click()
             break;
         }
     }
-    ReadFilters();
-    core::AppState &state = core::State();
-    state.SelectedNames = m_lbNames->SelectedTexts();
-    if (state.SelectedNames.isEmpty())
-        return;
-    {
-        const ui::Hourglass hourglass;
-        m_session.RunSources(state.SelectedNames, state.BookKindFilter, state.CommunityFilter);
-    }
+    state.BookKindFilter = bookKind;
+    state.CommunityFilter = community;
+    state.SelectedNames = names;
     if (m_session.datNameCard.recordset().RecordCount() == 0) {
         ui::ShowMessage(this, ui::Text(u"לא נמצאו מקורות"_s, u"Sources not found!"_s));
         return;

@@ -81,9 +81,9 @@ public:
     // its place.
     int lbNamesLeftTwips() const { return m_lbNamesPlace.left; }
 
-    // The smallest client area, in twips: high enough that the names list never gets a
-    // negative height.
-    static QSize MinimumClientTwips();
+    // The smallest client area, in twips: the whole query frame, and three rows of the
+    // names list above the lower buttons.
+    QSize MinimumClientTwips() const;
 
 public slots:
     void Form_Load();

@@ -61,6 +61,7 @@ frmBibliography::frmBibliography(const data::Recordset *book, QWidget *parent)
     connect(m_cmdClose, &QPushButton::clicked, this, &frmBibliography::cmdClose_Click);
 
     Form_Load();
+    ui::FitCaptions(this);
 }
 
 frmBibliography::~frmBibliography() = default;

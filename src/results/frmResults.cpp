@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 #include "ui/Panels.h"
 #include "ui/PressButton.h"
+#include "ui/Shortcuts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -57,6 +58,9 @@ frmResults::frmResults(data::QuerySession &session, const ResultsPlacement &plac
     resize(ui::TwipsToPixels(QSize(7665, 5655)));
     CreateControls();
     Form_Load(placement);
+    ui::FitCaptions(this);
+    // Escape, the arrows and Space work as soon as the window opens.
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 frmResults::~frmResults() = default;
@@ -124,6 +128,9 @@ void frmResults::CreateControls()
     connect(m_view, &richtext::VoroZuve::KeyPressed, this, &frmResults::VoroZuve1_KeyPressed);
     connect(m_view, &richtext::VoroZuve::SourceActivated, this, &frmResults::VoroZuve1_SourceActivated);
     connect(m_view, &richtext::VoroZuve::SelectionChanged, this, &frmResults::VoroZuve1_SelectionChanged);
+    ui::AddOutputShortcuts(this, m_cmdCopy, m_cmdFileSave, m_cmdPrint);
+    // A click on the check box leaves the keyboard where it was (Tab still reaches it).
+    m_chkMarkedOnly->setFocusPolicy(Qt::TabFocus);
 }
 
 void frmResults::Form_Load(const ResultsPlacement &placement)

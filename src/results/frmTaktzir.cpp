@@ -5,9 +5,11 @@
 #include "core/AppState.h"
 #include "data/DataSource.h"
 #include "richtext/VoroZuve.h"
+#include "ui/Fonts.h"
 #include "ui/Language.h"
 #include "ui/Panels.h"
 #include "ui/PressButton.h"
+#include "ui/Shortcuts.h"
 #include "ui/Twips.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,7 @@ frmTaktzir::frmTaktzir(data::Recordset &sources, QWidget *parent)
     resize(ui::TwipsToPixels(QSize(7815, 5805)));
     CreateControls();
     Form_Load();
+    ui::FitCaptions(this);
 }
 
 frmTaktzir::~frmTaktzir() = default;
@@ -50,6 +53,7 @@ void frmTaktzir::CreateControls()
     connect(m_cmdFileSave, &QToolButton::clicked, this, &frmTaktzir::cmdFileSave_Click);
     connect(m_cmdPrint, &QToolButton::clicked, this, &frmTaktzir::cmdPrint_Click);
     connect(m_view, &richtext::VoroZuve::KeyPressed, this, &frmTaktzir::VoroZuve1_KeyPressed);
+    ui::AddOutputShortcuts(this, m_cmdCopy, m_cmdFileSave, m_cmdPrint);
     PlaceControls();
 }
 

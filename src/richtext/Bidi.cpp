@@ -4,6 +4,7 @@
 #include "core/LegacyLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -46,22 +47,50 @@ Type TypeOf(QChar::Direction d)
     }
 }
 
+// A legacy-layout character counts as the first character it draws.
+const std::array<Type, 256> &LegacyTypes()
+{
+    static const std::array<Type, 256> table = [] {
+        std::array<Type, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QString drawn = core::LegacyToUnicode(QString(QChar(char16_t(core::cp1255::LegacyBase + b))));
+            t[size_t(b)] = drawn.isEmpty() ? ON : TypeOf(drawn.at(0).direction());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The type of the UTF-16 unit at i; both halves of a surrogate pair take the type of
+// their character.
+Type TypeAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    // The characters of nearly every card, without a table look-up.
+    static const std::array<Type, 128> ascii = [] {
+        std::array<Type, 128> t{};
+        for (int k = 0; k < 128; ++k)
+            t[size_t(k)] = TypeOf(QChar(char16_t(k)).direction());
+        return t;
+    }();
+    if (c.unicode() < 128)
+        return ascii[c.unicode()];
+    if (c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA)
+        return R;
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return TypeOf(QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1))));
+    if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+        return TypeOf(QChar::direction(QChar::surrogateToUcs4(text.at(i - 1), c)));
+    if (core::cp1255::IsLegacy(c))
+        return LegacyTypes()[c.unicode() - core::cp1255::LegacyBase];
+    return TypeOf(c.direction());
+}
+
 std::vector<Type> Types(const QString &text)
 {
     std::vector<Type> types(size_t(text.size()), ON);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            types[size_t(i)] = types[size_t(i) + 1]
-                = TypeOf(QChar::direction(QChar::surrogateToUcs4(c, text.at(i + 1))));
-            ++i;
-        } else if (core::cp1255::IsLegacy(c)) {
-            const QString drawn = core::LegacyToUnicode(QString(c));
-            types[size_t(i)] = drawn.isEmpty() ? ON : TypeOf(drawn.at(0).direction());
-        } else {
-            types[size_t(i)] = TypeOf(c.direction());
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        types[size_t(i)] = TypeAt(text, i);
     return types;
 }
 
@@ -176,10 +205,22 @@ std::vector<int> VisualFromLeft(const QByteArray &levels)
 
 } // namespace
 
+bool HasOtherDirection(const QString &text, bool rightToLeft)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Type t = TypeAt(text, i);
+        if (rightToLeft ? (t == L || t == EN || t == AN) : (t == R || t == AL || t == AN))
+            return true;
+    }
+    return false;
+}
+
 QByteArray ResolveLevels(const QString &text, bool rightToLeft)
 {
     const int base = rightToLeft ? 1 : 0;
     const Type e = rightToLeft ? R : L;
+    if (!HasOtherDirection(text, rightToLeft))
+        return QByteArray(text.size(), char(base));
     const std::vector<Type> original = Types(text);
     std::vector<int> index; // the characters that take part (rule X9 removes the rest)
     index.reserve(original.size());
@@ -313,7 +354,8 @@ QList<int> OrderFromStartEdge(const QList<int>& levels, bool rightToLeft)
 bool DrawsRightToLeft(const QString &text, bool lineRightToLeft)
 {
     bool left = false, right = false;
-    for (Type t : Types(text)) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Type t = TypeAt(text, i);
         left |= t == L;
         right |= t == R || t == AL;
     }
@@ -322,15 +364,22 @@ bool DrawsRightToLeft(const QString &text, bool lineRightToLeft)
 
 bool DrawsAsLevels(const QString &text, const QByteArray &levels, bool rightToLeft)
 {
-    const QByteArray alone = ResolveLevels(text, rightToLeft);
-    if (VisualFromLeft(alone) != VisualFromLeft(levels))
-        return false;
-    // A bracket shows mirrored at an odd level.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).hasMirrored() && (alone.at(i) % 2) != (levels.at(i) % 2))
-            return false;
-    }
-    return true;
+    // One level of the drawing direction, and nothing that could take another on its own.
+    if (!levels.isEmpty() && (levels.at(0) % 2 == 1) == rightToLeft
+        && std::all_of(levels.cbegin(), levels.cend(), [&levels](char l) { return l == levels.at(0); })
+        && !HasOtherDirection(text, rightToLeft))
+        return true;
+    // What shows from the left: each character, mirrored at an odd level. A pair of
+    // brackets that changes places and mirroring shows the same.
+    auto shown = [&text](const QByteArray &l) {
+        QString out;
+        for (int i : VisualFromLeft(l)) {
+            const QChar c = text.at(i);
+            out += l.at(i) % 2 == 1 && c.hasMirrored() ? c.mirroredChar() : c;
+        }
+        return out;
+    };
+    return shown(ResolveLevels(text, rightToLeft)) == shown(levels);
 }
 
 } // namespace mavrelon::richtext

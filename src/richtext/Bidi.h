@@ -19,6 +19,11 @@ namespace mavrelon::richtext {
 // the full stop included.
 QByteArray ResolveLevels(const QString &text, bool rightToLeft);
 
+// False when every character of `text` is at the paragraph level whatever surrounds it:
+// letters of the paragraph's direction and neutrals only (in a right-to-left paragraph
+// digits count as the other direction).
+bool HasOtherDirection(const QString &text, bool rightToLeft);
+
 // The order in which items of the given levels show, counted from the paragraph's start
 // edge (the right edge of a right-to-left paragraph): each stretch of items above the
 // paragraph level is reversed from the highest level down (rule L2, relative to the
@@ -32,9 +37,9 @@ QList<int> OrderFromStartEdge(const QList<int>& levels, bool rightToLeft);
 // order when each is drawn so.
 bool DrawsRightToLeft(const QString &text, bool lineRightToLeft);
 
-// True when `text` drawn on its own in direction `rightToLeft` shows its characters in
-// the order and the mirroring that `levels` (one per character, from the paragraph)
-// give them.
+// True when `text` drawn on its own in direction `rightToLeft` shows what `levels` (one
+// per character, from the paragraph) show: the same characters in the same order, the
+// same of them mirrored.
 bool DrawsAsLevels(const QString &text, const QByteArray &levels, bool rightToLeft);
 
 } // namespace mavrelon::richtext

@@ -55,6 +55,24 @@ double DocumentPainter::NumberEnd(const ParagraphLayout &pl)
     return pl.lines.isEmpty() ? 0 : pl.lines.first().end;
 }
 
+// Text in display order reads left to right across the pieces of a segment, which stands
+// at its column: on a right-to-left line the last piece is the one nearest the start edge.
+double DocumentPainter::VisualX(const LayoutLine &line, int piece, bool rtl)
+{
+    const LinePiece &p = line.pieces[piece];
+    if (!rtl)
+        return p.x;
+    int first = piece, last = piece;
+    while (first > 0 && line.pieces[first - 1].segment == p.segment)
+        --first;
+    while (last + 1 < line.pieces.size() && line.pieces[last + 1].segment == p.segment)
+        ++last;
+    double after = 0;
+    for (int k = piece + 1; k <= last; ++k)
+        after += line.pieces[k].width;
+    return line.pieces[first].x + after;
+}
+
 std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, const ParagraphLayout &pl, int l)
 {
     const qint64 key = (qint64(paragraph) << 32) | quint32(l);
@@ -101,7 +119,7 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
             if (tl.isValid())
                 tl.setLineWidth(1e5);
             layout->endLayout();
-            groups.push_back(Group{std::move(layout), int(l), m_visualOrder ? piece.x : line.runs[i].x});
+            groups.push_back(Group{std::move(layout), int(l), m_visualOrder ? VisualX(line, int(i), rtl) : line.runs[i].x});
         }
     }
     return m_cache.emplace(key, std::move(groups)).first->second;

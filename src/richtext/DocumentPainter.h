@@ -64,6 +64,7 @@ private:
     };
     // The shaped runs of one line.
     std::vector<Group> &Groups(int paragraph, const ParagraphLayout &pl, int line);
+    static double VisualX(const LayoutLine &line, int piece, bool rtl);
     void PaintParagraph(QPainter &painter, int paragraph, const ParagraphLayout &pl, const QRectF &area, double y,
                         const PaintState &state);
 

@@ -219,16 +219,29 @@ private:
     // breaks changes nothing in the direction of its characters.
     void ResolveParagraph()
     {
+        int size = 0;
+        m_flat = true;
+        for (qsizetype s = 0; s < m_p.segments.size(); ++s) {
+            size += s > 0 ? 1 : 0;
+            QList<int> starts;
+            for (const Run &r : m_p.segments[s].runs) {
+                starts.append(size);
+                size += int(r.text.size());
+                m_flat = m_flat && !HasOtherDirection(r.text, m_rtl);
+            }
+            m_out.offsets.append(starts);
+        }
+        if (m_flat) {
+            m_out.levels = QByteArray(size, char(m_rtl ? 1 : 0));
+            return;
+        }
         QString text;
+        text.reserve(size);
         for (qsizetype s = 0; s < m_p.segments.size(); ++s) {
             if (s > 0)
                 text += u'\t';
-            QList<int> starts;
-            for (const Run &r : m_p.segments[s].runs) {
-                starts.append(int(text.size()));
+            for (const Run &r : m_p.segments[s].runs)
                 text += r.text;
-            }
-            m_out.offsets.append(starts);
         }
         m_out.levels = ResolveLevels(text, m_rtl);
     }
@@ -249,8 +262,26 @@ private:
     void OrderLine(LayoutLine &line) const
     {
         line.runs.clear();
+        // The common line: every character at the paragraph's level, so its pieces show
+        // in reading order, each drawn whole in the paragraph's direction.
+        const char base = m_rtl ? 1 : 0;
+        bool flat = true;
+        for (qsizetype k = 0; k < line.pieces.size() && flat && !m_flat; ++k) {
+            const LinePiece &piece = line.pieces[k];
+            const int at = m_out.offsets[piece.segment][piece.run];
+            for (int i = piece.begin; i < piece.end && flat; ++i)
+                flat = m_out.levels.at(at + i) == base;
+        }
+        if (flat) {
+            for (qsizetype k = 0; k < line.pieces.size(); ++k) {
+                const LinePiece &piece = line.pieces[k];
+                line.runs.append(LineRun{int(k), piece.begin, piece.end, piece.x, piece.width, m_rtl, piece.segmentStart});
+            }
+            return;
+        }
         for (qsizetype first = 0; first < line.pieces.size();) {
-            qsizetype last = first + 1;  // one segment's pieces: the tab between segments stays at its place
+            // One segment's pieces: the tab between segments keeps its place.
+            qsizetype last = first + 1;
             while (last < line.pieces.size() && line.pieces[last].segment == line.pieces[first].segment)
                 ++last;
             QList<LineRun> cuts;
@@ -287,9 +318,8 @@ private:
                 }
                 const LinePiece &piece = line.pieces[k];
                 const QString text = Text(piece, piece.begin, piece.end);
-                whole[k - first] = count == 1
-                    || (hi - lo + 1 == count
-                        && DrawsAsLevels(text, Levels(piece, piece.begin, piece.end), DrawsRightToLeft(text, m_rtl)));
+                whole[k - first] = hi - lo + 1 == count
+                    && DrawsAsLevels(text, Levels(piece, piece.begin, piece.end), DrawsRightToLeft(text, m_rtl));
             }
             double x = line.pieces[first].x;
             QList<bool> emitted(last - first, false);
@@ -358,6 +388,7 @@ private:
     const double m_reserve;
     const double m_avg;
     const bool m_rtl;
+    bool m_flat = true;  // the whole paragraph at the paragraph level
     ParagraphLayout m_out;
     LayoutLine m_line;
     double m_x = 0;

@@ -3,9 +3,12 @@
 #include "core/Codec1255.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +106,70 @@ void StoreNumber(QSettings &settings, const QString &keyPath, const QString &val
     settings.setValue(EntryOf(settings, keyPath, valueName), NumberVariant(value));
 }
 
+// The text of an entry as it stands in the file, for a value typed by hand without quotes
+// such as "C1=0, 0, 255", which QSettings reads as a list: commas are kept as text, quotes
+// are dropped, and backslash escapes mean what they mean to QSettings. Null when the
+// entry is not found.
+QString RawEntryText(const QString &root, const QString &group, const QString &entry)
+{
+    QFile file(root);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    QString value;
+    bool found = false;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QChar(0xFEFF)))    // a byte-order mark left by an editor
+            line = line.mid(1).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line.endsWith(u']') && line.mid(1, line.size() - 2).trimmed() == group;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inGroup || equals < 0 || line.left(equals).trimmed() != entry)
+            continue;
+        value = line.mid(equals + 1).trimmed();
+        found = true;    // the last entry of a name wins, as in QSettings
+    }
+    if (!found)
+        return {};
+
+    QString text(u""_s);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'"') {
+            continue;
+        } else if (c == u'\\' && i + 1 < value.size()) {
+            const QChar next = value.at(++i);
+            if (next == u'n')
+                text += u'\n';
+            else if (next == u't')
+                text += u'\t';
+            else if (next == u'r')
+                text += u'\r';
+            else if (next == u'0')
+                text += QChar(u'\0');
+            else if (next == u'x') {
+                qsizetype end = i + 1;
+                while (end < value.size() && end - i <= 4 && std::isxdigit(static_cast<unsigned char>(value.at(end).toLatin1())))
+                    ++end;
+                bool ok = false;
+                const uint code = QStringView(value).mid(i + 1, end - i - 1).toUInt(&ok, 16);
+                if (ok) {
+                    text += QChar(char16_t(code));
+                    i = end - 1;
+                }
+            } else {
+                text += next;
+            }
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 bool Flush(QSettings &settings)
 {
     settings.sync();
@@ -147,7 +214,9 @@ QString RegKeys::GetValue(const QString &root, const QString &keyPath, const QSt
     const QString entry = FindName(entries, valueName);
     if (!entries.contains(entry))
         return defaultText;
-    const QVariant value = settings.value(entry);
+    QVariant value = settings.value(entry);
+    if (value.typeId() == QMetaType::QStringList)
+        value = RawEntryText(root, group, entry);
 
     if (value.typeId() == QMetaType::QString) {
         QString text = value.toString();

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace mavrelon::ui {
@@ -12,6 +14,12 @@ namespace mavrelon::ui {
 // Every message of the program: a box with an OK button only and the program's title.
 // Modal; returns when the user has pressed OK.
 void ShowMessage(QWidget *parent, const QString &text);
+// The box that ShowMessage shows, not yet shown.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *parent, const QString &text);
+
+// The message of a query that could not run because the database file could not be read
+// (removed, replaced or damaged after start-up): never the message of an empty result.
+QString DatabaseUnreadableText();
 
 // Replaces the box, so that tests see the messages without a modal loop. Returns the
 // handler that was set before (empty for the real box).

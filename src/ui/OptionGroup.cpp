@@ -3,6 +3,7 @@
 #include "Fonts.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QPalette>
 #include <QRadioButton>
 
@@ -25,8 +26,21 @@ QRadioButton *OptionGroup::Add(int index, QWidget *container, const QString &cap
     option->setFont(CaptionFont());
     m_options[index] = option;
     m_buttons->addButton(option, index);
+    option->installEventFilter(this);
     SetCaptionColor(index, Black());
     return option;
+}
+
+bool OptionGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *chosen = m_buttons->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && chosen != watched
+            && chosen->isEnabled() && chosen->isVisible())
+            chosen->setFocus(reason);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QRadioButton *OptionGroup::Option(int index) const

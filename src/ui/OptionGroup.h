@@ -13,7 +13,8 @@ namespace mavrelon::ui {
 // An array of options addressed by index. The chosen option's caption is drawn red
 // (255, 0, 0) and the others black; the caption colour is the state the windows read,
 // so Choose() is the one way to change it. Clicking an option only reports clicked(index):
-// the window's handler decides, then calls Choose().
+// the window's handler decides, then calls Choose(). The keyboard reaches a group at its
+// chosen option; the arrow keys choose within it.
 class OptionGroup final : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
 
 signals:
     void clicked(int index);
+
+protected:
+    // Tab into the group lands on its chosen option (the arrow keys then move the choice).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetCaptionColor(int index, const QColor &color);

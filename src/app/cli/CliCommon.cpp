@@ -134,7 +134,12 @@ int FinishOutput(QTextStream &out, QTextStream &err, int rc)
 
 int QueryFailed(Context &ctx, const data::DataSource &source)
 {
-    ctx.err << "query failed: " << source.LastError() << '\n';
+    return QueryFailed(ctx, source.LastError());
+}
+
+int QueryFailed(Context &ctx, const QString &error)
+{
+    ctx.err << "query failed: " << error << '\n';
     return ExitError;
 }
 

@@ -87,8 +87,8 @@ int RunLookup(Context &ctx, const QStringList &args)
     data::QuerySession session;
     session.SetDatabase(ctx.databasePath);
     const data::QuerySession::LookupResult result = session.Lookup(type, name);
-    if (!session.datName.LastError().isEmpty())
-        return QueryFailed(ctx, session.datName);
+    if (result.failed)
+        return QueryFailed(ctx, session.LastError());
     if (!result.found) {
         ctx.err << u"לא נמצא"_s << '\n';
         if (suggest) {
@@ -141,7 +141,7 @@ int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::
     state.CommunityFilter = community;
     session.NameType = type;
     if (!session.RunSources(names, kind, community))
-        return QueryFailed(ctx, session.datNameCard);
+        return QueryFailed(ctx, session.LastError());
     if (session.datNameCard.recordset().Eof()) {
         ctx.err << u"לא נמצאו מקורות"_s << '\n';
         return ExitNotFound;

@@ -52,6 +52,7 @@ bool ValidType(const QString &type);
 bool DatabaseUsable(Context &ctx);
 
 int QueryFailed(Context &ctx, const data::DataSource &source);
+int QueryFailed(Context &ctx, const QString &error);
 
 // The sources query that `sources`, `extract` and `bibliography` share, from --type,
 // --name (repeatable), --kind and --community: the family looked up as the query window

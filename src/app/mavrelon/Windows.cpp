@@ -7,6 +7,7 @@
 #include "results/frmBibliography.h"
 #include "results/frmResults.h"
 #include "results/frmTaktzir.h"
+#include "ui/MessageBox.h"
 #include "ui/NameBox.h"
 #include "ui/NamesList.h"
 #include "ui/OptionGroup.h"
@@ -21,10 +22,15 @@ void WireWindows(query::frmMain &main)
                                                 {window.frameGeometry(), window.lbNamesLeftTwips()}, &window);
         WireResultsWindow(*results, window);
         results->show();
+        results->activateWindow();
     });
     // The two lists are modal over the query window.
     main.SetBooksListHook([](query::frmMain &window) {
         lists::frmBooks books(&window);
+        if (!books.DatabaseRead()) {
+            ui::ShowMessage(&window, ui::DatabaseUnreadableText());
+            return;
+        }
         books.exec();
     });
     main.SetNamesListHook([](query::frmMain &window) {
@@ -32,6 +38,10 @@ void WireWindows(query::frmMain &main)
         QObject::connect(&names, &lists::frmNamesData::NameTaken, &window, &query::frmMain::TakeName);
         QObject::connect(&names, &lists::frmNamesData::NameBoxFocusRequested, window.txtName(),
                          [&window] { window.txtName()->setFocus(Qt::OtherFocusReason); });
+        if (!names.DatabaseRead()) {
+            ui::ShowMessage(&window, ui::DatabaseUnreadableText());
+            return;
+        }
         names.exec();
     });
 }

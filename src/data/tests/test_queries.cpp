@@ -4,6 +4,7 @@
 #include "data/Query.h"
 #include "data/QuerySession.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,11 @@ private slots:
     void namesList();
     void cleanTypedName_data();
     void cleanTypedName();
+    void latinCase_data();
+    void latinCase();
+    void namesListOrderIgnoresCase();
+    void failureIsNotAnEmptyResult_data();
+    void failureIsNotAnEmptyResult();
 
 private:
     QList<int> CardNums(const DataSource &ds) const;
@@ -286,6 +292,134 @@ void TestQueries::cleanTypedName()
     QFETCH(QString, typed);
     QFETCH(QString, clean);
     QCOMPARE(CleanTypedName(typed), clean);
+}
+
+// Latin spellings stored in mixed case, and codes in small letters, as a database edited
+// by hand may hold them.
+static QByteArray MixedCaseSql()
+{
+    return testing::SchemaSql()
+        + QByteArrayLiteral(
+            "INSERT INTO Name VALUES ('Moshe','M','7','MOSHE'),('MOSES','M','7','Moses'),"
+            "('Moïse','M','7','moise'),('Ruth','f','8','ruth'),('Rut','F','8','Rut');\n"
+            "INSERT INTO Family VALUES ('m','7','Moshe Rabbenu'),('F','8','Ruth');\n"
+            "INSERT INTO Book VALUES (1,'Book A',NULL,'r','a',NULL,1),(2,'Book B',NULL,'S','S',NULL,2);\n"
+            "INSERT INTO Card VALUES (10,1,'',NULL,'Moshe'),(11,2,'',NULL,'MOSES'),(12,2,'',NULL,'Ruth');\n"
+            "INSERT INTO NameCard VALUES ('Moshe','M',10),('moses','m',11),('RUTH','F',12);\n");
+}
+
+void TestQueries::latinCase_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("family");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("community");
+    QTest::addColumn<QList<int>>("cards");
+    const QStringList moshe{u"Moshe"_s, u"MOSES"_s, u"Moïse"_s};
+    QTest::newRow("small letters find capitals") << u"M"_s << u"moshe"_s << moshe << QString() << QString()
+                                                 << QList<int>{10};
+    QTest::newRow("capitals find mixed case") << u"M"_s << u"MOSHE"_s << moshe << QString() << QString()
+                                              << QList<int>{10};
+    QTest::newRow("the link's own case does not matter") << u"M"_s << u"Moses"_s << moshe << QString()
+                                                         << QString() << QList<int>{11};
+    QTest::newRow("filter codes in small letters") << u"M"_s << u"moshe"_s << moshe << u"R"_s << u"A"_s
+                                                   << QList<int>{10};
+    QTest::newRow("type in small letters") << u"F"_s << u"ruth"_s << QStringList{u"Ruth"_s, u"Rut"_s}
+                                           << QString() << QString() << QList<int>{12};
+    // Only A to Z fold: an accented letter is another letter.
+    QTest::newRow("accented letters do not fold") << u"M"_s << u"MOÏSE"_s << QStringList() << QString()
+                                                  << QString() << QList<int>{};
+}
+
+void TestQueries::latinCase()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(QStringList, family);
+    QFETCH(QString, kind);
+    QFETCH(QString, community);
+    QFETCH(QList<int>, cards);
+    const QString db = m_dir.filePath(u"mixed-case.db"_s);
+    QString error;
+    QVERIFY2(testing::MakeDatabase(db, MixedCaseSql(), &error), qPrintable(error));
+
+    QuerySession session;
+    session.SetDatabase(db);
+    const QuerySession::LookupResult r = session.Lookup(type, name);
+    QVERIFY(!r.failed);
+    QCOMPARE(r.found, !family.isEmpty());
+    QCOMPARE(r.names, family);
+    if (!r.found)
+        return;
+    QVERIFY(r.hasFamilyRow);
+    QVERIFY(session.RunSources({name}, kind, community));
+    QCOMPARE(CardNums(session.datNameCard), cards);
+}
+
+void TestQueries::namesListOrderIgnoresCase()
+{
+    const QString db = m_dir.filePath(u"mixed-case.db"_s);
+    QVERIFY(testing::MakeDatabase(db, MixedCaseSql()));
+    DataSource ds;
+    ds.SetDatabaseName(db);
+    ds.SetRecordSource(NamesListQuery(u"M"_s));
+    QVERIFY(ds.Refresh());
+    QStringList names;
+    for (Recordset &rs = ds.recordset(); !rs.Eof(); rs.MoveNext())
+        names.append(GetFieldText(rs, u"Name"_s));
+    // By Name_E: moise, Moses, MOSHE; compared exactly, capitals would come first.
+    QCOMPARE(names, (QStringList{u"Moïse"_s, u"MOSES"_s, u"Moshe"_s}));
+}
+
+void TestQueries::failureIsNotAnEmptyResult_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("removed") << QByteArray();
+    QTest::newRow("replaced by text") << QByteArray("not a database at all, only text\n");
+    QTest::newRow("a table missing") << QByteArray("CREATE TABLE Name (Name TEXT);");
+}
+
+// A query that cannot run is told apart from one that found nothing, and leaves the
+// family row and the sources of the last good query where their readers find them.
+void TestQueries::failureIsNotAnEmptyResult()
+{
+    QFETCH(QByteArray, content);
+    const QString db = m_dir.filePath(u"failing.db"_s);
+    QVERIFY(testing::MakeDatabase(db, testing::FixtureSql()));
+    QuerySession session;
+    session.SetDatabase(db);
+    QVERIFY(session.Lookup(u"M"_s, u"אברהם"_s).found);
+    QVERIFY(session.RunSources({u"אברהם"_s}, {}, {}));
+    const QList<int> before = CardNums(session.datNameCard);
+    session.datNameCard.recordset().Move(1);
+
+    QVERIFY(QFile::remove(db));
+    if (content.startsWith("CREATE")) {
+        QVERIFY(testing::MakeDatabase(db, content));
+    } else if (!content.isEmpty()) {
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QuerySession::LookupResult r = session.Lookup(u"M"_s, u"אברהם"_s);
+    QVERIFY(r.failed);
+    QVERIFY(!r.found);
+    QVERIFY(r.names.isEmpty());
+    QVERIFY(!session.LastError().isEmpty());
+    QCOMPARE(GetFieldText(session.datFamily.recordset(), u"Description"_s), u"אברהם אבינו"_s);
+
+    QVERIFY(!session.RunSources({u"אברם"_s}, {}, {}));
+    QVERIFY(!session.LastError().isEmpty());
+    QCOMPARE(CardNums(session.datNameCard), before);
+    QCOMPARE(session.datNameCard.recordset().AbsolutePosition(), 1);
+
+    // Once the file is good again, a name that is not there is only not found.
+    QVERIFY(testing::MakeDatabase(db, testing::FixtureSql()));
+    const QuerySession::LookupResult missing = session.Lookup(u"M"_s, u"רבקה"_s);
+    QVERIFY(!missing.failed);
+    QVERIFY(!missing.found);
+    QVERIFY(session.LastError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQueries)

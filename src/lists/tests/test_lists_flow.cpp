@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +185,35 @@ private slots:
         QVERIFY(bibliographyModal);
         // The query window's own sources are not touched by the list.
         QCOMPARE(main().Session().BibliographyRecordset, nullptr);
+    }
+
+    void unreadableDatabaseOpensNoList_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("file removed") << true;
+        QTest::newRow("replaced by text") << false;
+    }
+    // An empty list, or "the name was not set" at the first try, would hide the fault.
+    void unreadableDatabaseOpensNoList()
+    {
+        QFETCH(bool, removed);
+        const QString path = m_dir.filePath(u"Velmora.mdb"_s);
+        lookUp(u"אברם"_s);
+        if (removed) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("Velmora");
+        }
+        QVERIFY(!whileModal<lists::frmBooks>([&] { QTest::mouseClick(main().cmdBooksList(), Qt::LeftButton); },
+                                             [](lists::frmBooks &) {}));
+        QVERIFY(!whileModal<lists::frmNamesData>(
+            [&] { QTest::mouseClick(main().cmdNamesList(), Qt::LeftButton); }, [](lists::frmNamesData &) {}));
+        QCOMPARE(m_messages->messages, QStringList(2, ui::DatabaseUnreadableText()));
+        QCOMPARE(main().txtName()->text(), u"אברם"_s);
+        QCOMPARE(main().lbNames()->ListCount(), 2);
+        QVERIFY(lists::testing::MakeListsDatabase(path));
     }
 };
 

@@ -355,10 +355,11 @@ void TestMdbImport::velmoraCopyOfTheSample()
     const QStringList indexes = mine.Rows(u"SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"_s);
     for (const QString &index : sampleIndexes)
         QVERIFY2(indexes.contains(index), qPrintable(index));
-    // The sources query walks the indexes, as on the sample.
+    // The sources query, which compares text without regard to case, walks the indexes,
+    // as on the sample.
     const QString plan = mine.Rows(u"EXPLAIN QUERY PLAN SELECT Card.Num FROM Card INNER JOIN Book ON Card.Book_Num = "
-                                   "Book.Num WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = 'M' AND "
-                                   "Name = 'x' GROUP BY Card_Num) ORDER BY Book.IndexCounter"_s)
+                                   "Book.Num WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = 'M' COLLATE NOCASE "
+                                   "AND Name COLLATE NOCASE IN ('x') GROUP BY Card_Num) ORDER BY Book.IndexCounter"_s)
                              .join(u'\n');
     QVERIFY2(plan.contains(u"NameCard_Type_Name"_s), qPrintable(plan));
     QVERIFY2(!plan.contains(u"SCAN Card"_s), qPrintable(plan));

@@ -9,6 +9,7 @@
 // A small database for the query window's tests:
 // - family M/1 (אברהם, אברם, אברמל) has a title; אברם is the one linked to a second book;
 // - רבקה exists only as a woman's name; family M/3 (דוד, דודל) has no Family row and no cards;
+// - family M/7 (ישעיהו) has a title longer than its panel;
 // - card 100 is linked to both אברהם and אברם; book 10 is a list of Ashkenaz, book 20
 //   responsa of Sepharad.
 namespace mavrelon::query::testing {
@@ -23,8 +24,8 @@ inline bool MakeQueryDatabase(const QString &path)
         "CREATE TABLE Book (Num INTEGER PRIMARY KEY, Name TEXT, Author TEXT, SugSefer TEXT, EzorSefer TEXT,"
         "                   Bibliographic TEXT, IndexCounter INTEGER);"
         "INSERT INTO Name VALUES ('אברהם','M','1','Avraham'),('אברם','M','1','Avram'),('אברמל','M','1','Avreml'),"
-        "  ('רבקה','F','2','Rivka'),('דוד','M','3','David'),('דודל','M','3','Dovidl');"
-        "INSERT INTO Family VALUES ('M','1','אברהם אבינו'),('F','2','רבקה אמנו');"
+        "  ('רבקה','F','2','Rivka'),('דוד','M','3','David'),('דודל','M','3','Dovidl'),('ישעיהו','M','7','Yeshayahu');"
+        "INSERT INTO Family VALUES ('M','1','אברהם אבינו'),('F','2','רבקה אמנו'),('M','7','ישעיהו בן אמוץ הנביא');"
         "INSERT INTO Book VALUES (10,'ספר הרשימות','מחבר','R','A',NULL,1),(20,'שו\"ת הספרדי',NULL,'S','S',NULL,2);"
         "INSERT INTO Card VALUES (100,10,'פרק א',NULL,'אברהם ואברם'),(101,20,'סימן ב',NULL,'אברם לבדו');"
         "INSERT INTO NameCard VALUES ('אברהם','M',100),('אברם','M',100),('אברם','M',101),('רבקה','F',101);";

@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(m_messages->messages, QStringList{u"Not found!"_s});
     }
 
+    // A family title longer than its panel is drawn smaller, not cut; the next one starts
+    // again from the full size.
+    void longFamilyTitleFits()
+    {
+        lookUp(u"ישעיהו"_s);
+        QLabel *panel = w().pnlFamily();
+        QCOMPARE(panel->text(), u"קבוצה: ישעיהו בן אמוץ הנביא"_s);
+        QVERIFY(panel->font().pointSizeF() < 12);
+        QVERIFY(panel->font().pointSizeF() >= 8);
+        QVERIFY(QFontMetrics(panel->font()).horizontalAdvance(panel->text()) + 4 <= panel->contentsRect().width());
+        lookUp(u"אברהם"_s);
+        QCOMPARE(panel->font().pointSizeF(), 12.0);
+    }
+
     void womansNameIsFoundAsAWomansName()
     {
         clickOption(w().optMale(), 1);
@@ -348,13 +362,72 @@ private slots:
         QVERIFY(!results.isVisible());
     }
 
+    void unreadableDatabase_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("file removed") << u"removed"_s;
+        QTest::newRow("replaced by text") << u"text"_s;
+        QTest::newRow("pages overwritten") << u"pages"_s;
+    }
+    // The database stops answering under a running window: each query says so and the
+    // window stays as it was; "not found" is kept for a query that ran.
+    void unreadableDatabase()
+    {
+        QFETCH(QString, fault);
+        const QString path = m_dir.filePath(u"Velmora.mdb"_s);
+        lookUp(u"אברהם"_s);
+        clickItem(1);
+        QTest::mouseClick(w().cmdBooks(), Qt::LeftButton);
+        QCOMPARE(m_resultsOpened, 1);
+        const QStringList names = w().lbNames()->Items();
+        const QString family = w().pnlFamily()->text();
+        const QList<qlonglong> cards = {w().Session().datNameCard.recordset().Value(0, 0).toLongLong()};
+
+        QFile file(path);
+        if (fault == u"removed") {
+            QVERIFY(file.remove());
+        } else if (fault == u"text") {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("Velmora\r\n");
+            file.close();
+        } else {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.seek(100));   // past the header, so that it still looks like SQLite
+            file.write(QByteArray(size - 100, '\xA5'));
+            file.close();
+        }
+        QTest::keyClick(w().txtName(), Qt::Key_Return);
+        QCOMPARE(m_messages->messages, QStringList{ui::DatabaseUnreadableText()});
+        QCOMPARE(m_messages->messages.first(), u"לא ניתן לקרוא את קובץ הנתונים Velmora.mdb."_s);
+        QCOMPARE(w().lbNames()->Items(), names);
+        QCOMPARE(w().pnlFamily()->text(), family);
+        QCOMPARE(w().lbNames()->SelectedTexts(), QStringList{names.at(1)});
+
+        QTest::mouseClick(w().cmdBooks(), Qt::LeftButton);
+        QCOMPARE(m_messages->messages.size(), 2);
+        QCOMPARE(m_messages->messages.last(), ui::DatabaseUnreadableText());
+        QCOMPARE(m_resultsOpened, 1);
+        QCOMPARE(core::State().SelectedNames, QStringList{names.at(1)});
+        QCOMPARE(w().Session().datNameCard.recordset().Value(0, 0).toLongLong(), cards.first());
+        QVERIFY(w().cmdBooks()->isEnabled());
+
+        // Mended, the same window finds again, and a missing name is only not found.
+        QVERIFY(query::testing::MakeQueryDatabase(path));
+        lookUp(u"משה"_s);
+        QCOMPARE(m_messages->messages.last(), u"לא נמצא"_s);
+        lookUp(u"אברם"_s);
+        QCOMPARE(m_messages->messages.size(), 3);
+        QCOMPARE(w().lbNames()->ListCount(), 3);
+    }
+
     void resizeFollowsTheEdges_data()
     {
         QTest::addColumn<QSize>("client");   // pixels
         QTest::newRow("design size") << QSize(609, 431);
         QTest::newRow("taller") << QSize(609, 600);
         QTest::newRow("wider") << QSize(900, 431);
-        QTest::newRow("smaller") << QSize(400, 300);
+        QTest::newRow("smaller") << QSize(470, 330);
     }
     void resizeFollowsTheEdges()
     {
@@ -376,11 +449,20 @@ private slots:
         QCOMPARE(w().lbNamesLeftTwips(), wt - 2415 - 105);
     }
 
-    void theListNeverGetsANegativeHeight()
+    // The smallest window keeps the whole query frame and three rows of the names list.
+    void theSmallestWindow()
     {
+        lookUp(u"אברהם"_s);
+        QCOMPARE(w().lbNames()->ListCount(), 3);
         w().resize(100, 50);
-        QVERIFY(w().height() >= ui::TwipsToPixels(2880 + 615 + 160));
-        QVERIFY(w().lbNames()->height() >= 0);
+        QVERIFY(w().rect().contains(w().frameSheilta()->geometry()));
+        QVERIFY(w().lbNames()->geometry().bottom() < w().cmdSelectAll()->geometry().top());
+        const QRect viewport = w().lbNames()->viewport()->rect();
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(viewport.contains(w().lbNames()->visualItemRect(w().lbNames()->item(row))), qPrintable(QString::number(row)));
+        // Wider than that the list keeps to the right edge, the frame to the centre.
+        w().resize(w().minimumWidth() + 100, w().minimumHeight());
+        QVERIFY(w().rect().contains(w().frameSheilta()->geometry()));
     }
 
     void closingClosesEveryOtherWindow()

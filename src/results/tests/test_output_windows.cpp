@@ -117,6 +117,11 @@ private slots:
         QCOMPARE(mime->data(u"application/rtf"_s), mime->data(u"text/rtf"_s));
         QVERIFY(mime->text().contains(u"אברהם בן תרח"_s));
         QVERIFY(mime->html().contains(u"dir=\"rtl\""_s));
+        // The HTML is the view's: labels and values in two cells of a row, not the plain
+        // text in paragraphs.
+        QVERIFY(mime->html().contains(u"<table"_s));
+        QCOMPARE(mime->html().count(u"<td style=\"vertical-align:top;white-space:nowrap"_s), 3 * 3);
+        QVERIFY(mime->html().contains(u"font-weight:bold\">ספר</span>"_s));
     }
 
     void saveWritesWindows1255WithCrLfToTheExactName()

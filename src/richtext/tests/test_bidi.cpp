@@ -169,6 +169,8 @@ private slots:
         const QString marked = u"ראה Responsa of |Jacob| ben Isaac. שם, וגם |אברהם| (Abraham)."_s;
         QTest::newRow("marked Latin name, wrap after it") << marked << u"Jacob"_s;
         QTest::newRow("marked Hebrew name, wrap after it") << marked << u"אברהם"_s;
+        QTest::newRow("marked digits inside Latin")
+            << u"ראה בספר Responsa of R. Jacob, vol. |2, 13| ושם נזכר השם"_s << u"R."_s;
     }
     void linesShowTheParagraphsOrder()
     {

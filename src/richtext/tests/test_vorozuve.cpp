@@ -25,6 +25,7 @@ private slots:
     void largeDocumentScrolls();
     void longPassageDrawsEveryLineInView();
     void screenshot();
+    void visualOrderReadsLeftToRight();
 
 private:
     void Load(VoroZuve &view, const QString &doc);
@@ -279,3 +280,34 @@ void TestVoroZuve::screenshot()
 
 QTEST_MAIN(TestVoroZuve)
 #include "test_vorozuve.moc"
+
+// Text already in display order (LogicalHebrew off) is drawn as stored, left to right
+// across the runs of a line: a marked word stored after the plain one is drawn to its right.
+void TestVoroZuve::visualOrderReadsLeftToRight()
+{
+    VoroZuve view;
+    view.resize(700, 300);
+    const QString value = u"ABCDEFGH "_s + fixtures::C(u"C1") + u"WXYZ"_s + fixtures::C(u"C0");
+    Load(view, fixtures::ResultsHeader() + fixtures::SourceBlock(1, value, {}, u"x"_s));
+    view.setLogicalHebrew(false);
+    const QImage image = view.grab().toImage();
+    // The row of the book's value, left of its label: the plain word's ink and the marked
+    // word's background.
+    const QRect row = view.SourceLineRect(0, 1);
+    int plainRight = -1, markedLeft = INT_MAX;
+    const QColor page = image.pixelColor(2, row.center().y());
+    for (int x = 0; x < image.width() - 60; ++x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == page)
+                continue;
+            if (c.saturation() > 60)
+                markedLeft = std::min(markedLeft, x);
+            else if (qGray(c.rgb()) < 100)
+                plainRight = std::max(plainRight, x);
+        }
+    }
+    QVERIFY(markedLeft < INT_MAX);
+    QVERIFY2(plainRight >= 0 && plainRight < markedLeft,
+             qPrintable(QString::number(plainRight) + u" "_s + QString::number(markedLeft)));
+}

@@ -177,17 +177,69 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Software.X]\n"
                    "rect=@Rect(1 2 3 4)\n"
-                   "list=a, b\n"
                    "bytes=@ByteArray(junk)\n"
                    "short=@ByteArray(dword:12)\n"
                    "plain=\"a, b\"\n");
         file.close();
         const QString key = u"Software\\X"_s;
         QCOMPARE(RegKeys::GetValue(m_root, key, u"rect"_s, Default), QString());
-        QCOMPARE(RegKeys::GetValue(m_root, key, u"list"_s, Default), QString());
         QCOMPARE(RegKeys::GetValue(m_root, key, u"bytes"_s, Default), QString());
         QCOMPARE(RegKeys::GetValue(m_root, key, u"short"_s, Default), QString());
         QCOMPARE(RegKeys::GetValue(m_root, key, u"plain"_s, Default), u"a, b"_s);
+    }
+
+    // A value typed into the file by hand reads back as the text it holds, commas and all.
+    void handEdited_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("colour without quotes") << QByteArray("C1=0, 0, 255") << u"0, 0, 255"_s;
+        QTest::newRow("commas without blanks") << QByteArray("C1=0,0,255") << u"0,0,255"_s;
+        QTest::newRow("colour in quotes") << QByteArray("C1=\"0, 0, 255\"") << u"0, 0, 255"_s;
+        QTest::newRow("blanks around the value") << QByteArray("C1 =   255, 0, 0  ") << u"255, 0, 0"_s;
+        QTest::newRow("blank inside quotes") << QByteArray("C1=\" \"") << u" "_s;
+        QTest::newRow("font style") << QByteArray("C1=Narkisim, 12, 0, 0, 0, 177")
+                                    << u"Narkisim, 12, 0, 0, 0, 177"_s;
+        QTest::newRow("Hebrew face with commas") << QByteArray("C1=דוד, 14, 1, 0, 0, 177")
+                                                 << u"דוד, 14, 1, 0, 0, 177"_s;
+        QTest::newRow("trailing comma") << QByteArray("C1=0, 0,") << u"0, 0,"_s;
+        QTest::newRow("escaped quote") << QByteArray("C1=a\\\", b") << u"a\", b"_s;
+        QTest::newRow("single word") << QByteArray("C1=Arial") << u"Arial"_s;
+        QTest::newRow("Windows line end") << QByteArray("C1=0, 128, 0\r") << u"0, 128, 0"_s;
+        QTest::newRow("empty") << QByteArray("C1=") << QString();
+        QTest::newRow("over-long list gives the default")
+            << (QByteArray("C1=") + QByteArray("0, ").repeated(400) + "0") << Default;
+        QTest::newRow("over-long in Hebrew gives the default")
+            << (QByteArray("C1=") + QByteArray("א, ").repeated(400)) << Default;
+    }
+
+    void handEdited()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, read);
+        QDir().mkpath(m_dir.filePath(u"store"_s));
+        QFile file(m_root);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Software.Tamrisk.Velmora.VoroZuve.Results.ForeColors]\n"
+                   "C0=0, 0, 0\n" + line + "\nC2=\"192, 192, 192\"\n"
+                   "[Software.Other]\nC1=wrong, group\n");
+        file.close();
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C1"_s, Default), read);
+        // The neighbours read as before, and the store stays writable.
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C0"_s, Default), u"0, 0, 0"_s);
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C2"_s, Default), u"192, 192, 192"_s);
+        QVERIFY(RegKeys::SetStringValue(m_root, Key, u"C3"_s, u"1, 2, 3"_s));
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C3"_s, Default), u"1, 2, 3"_s);
+    }
+
+    void handEditedAfterAByteOrderMark()
+    {
+        QDir().mkpath(m_dir.filePath(u"store"_s));
+        QFile file(m_root);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[Software.Tamrisk.Velmora.VoroZuve.Results.ForeColors]\r\nC1=0, 0, 255\r\n");
+        file.close();
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C1"_s, Default), u"0, 0, 255"_s);
     }
 
     void failedWriteReturnsFalse()

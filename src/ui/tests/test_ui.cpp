@@ -1,13 +1,16 @@
+#include "ui/Fonts.h"
 #include "ui/Hourglass.h"
 #include "ui/Language.h"
 #include "ui/MessageBox.h"
 #include "ui/NameBox.h"
 #include "ui/NamesList.h"
 #include "ui/OptionGroup.h"
+#include "ui/PressButton.h"
 #include "ui/Twips.h"
 
 #include "core/AppState.h"
 
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +195,69 @@ private slots:
         QCOMPARE(option->text(), u"גבא"_s);
         QCOMPARE(window.windowTitle(), u"Books List"_s);
         QCOMPARE(ui::MarkedMessageText(), u"*מסומן*"_s);
+    }
+
+    // A press button keeps its size: first the picture gets smaller or goes above the
+    // caption, and only then is the caption's font reduced, never below 8 points.
+    void pressButtonFitsItsCaption_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<Qt::ToolButtonStyle>("style");
+        QTest::addColumn<bool>("fullSize");     // the caption keeps its 12 points
+        QTest::newRow("room beside the picture") << QSize(140, 41) << u"רשימת ספרים"_s << true
+                                                 << Qt::ToolButtonTextBesideIcon << true;
+        QTest::newRow("a smaller picture beside") << QSize(89, 41) << u"מקורות"_s << true
+                                                  << Qt::ToolButtonTextBesideIcon << true;
+        QTest::newRow("tall: the picture above") << QSize(93, 87) << u"קבלת הערך"_s << true
+                                                 << Qt::ToolButtonTextUnderIcon << true;
+        QTest::newRow("narrow: above, smaller caption") << QSize(81, 45) << u"טקסט מלא"_s << true
+                                                        << Qt::ToolButtonTextUnderIcon << false;
+        QTest::newRow("no picture, smaller caption") << QSize(121, 25) << u"הצגת כל השמות"_s << false
+                                                     << Qt::ToolButtonTextOnly << false;
+    }
+    void pressButtonFitsItsCaption()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, caption);
+        QFETCH(bool, picture);
+        QFETCH(Qt::ToolButtonStyle, style);
+        QFETCH(bool, fullSize);
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        ui::PressButton button(caption, picture ? ui::Picture::Sources : ui::Picture::None, &window);
+        button.resize(size);
+        window.show();
+        QCOMPARE(button.size(), size);
+        QCOMPARE(button.toolButtonStyle(), style);
+        const int width = QFontMetrics(button.font()).horizontalAdvance(caption);
+        QVERIFY2(width + 2 * ui::CaptionClearance <= button.CaptionRoom(),
+                 qPrintable(QString::number(width) + u" in "_s + QString::number(button.CaptionRoom())));
+        QVERIFY(button.font().pointSizeF() >= 8);
+        QCOMPARE(button.font().pointSizeF() == 12, fullSize);
+        QVERIFY(button.font().bold());
+        // Wide again, the caption has its full size back.
+        button.resize(300, size.height());
+        QCOMPARE(button.font().pointSizeF(), 12.0);
+    }
+
+    void captionFontIsReducedForThatControlOnly()
+    {
+        QWidget window;
+        auto *wide = new QLabel(u"ביבליוגרפיה"_s, &window);
+        auto *narrow = new QLabel(u"ביבליוגרפיה"_s, &window);
+        auto *tiny = new QLabel(u"ביבליוגרפיה"_s, &window);
+        for (QLabel *label : {wide, narrow, tiny})
+            label->setFont(QFont(label->font().family(), 12));
+        wide->setGeometry(0, 0, 300, 25);
+        narrow->setGeometry(0, 30, QFontMetrics(narrow->font()).horizontalAdvance(narrow->text()), 25);
+        tiny->setGeometry(0, 60, 10, 25);
+        ui::FitCaptions(&window);
+        QCOMPARE(wide->font().pointSizeF(), 12.0);
+        QVERIFY(narrow->font().pointSizeF() < 12);
+        QVERIFY(QFontMetrics(narrow->font()).horizontalAdvance(narrow->text()) + 4 <= narrow->width());
+        QCOMPARE(tiny->font().pointSizeF(), 8.0);
     }
 };
 
