@@ -12,6 +12,7 @@ packages=(
   openbox xdotool x11-xkb-utils
   lintian appstream desktop-file-utils file
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev util-linux
   python3 sqlite3 paps libx11-dev   # scripts/bench.sh: the generator and the floors, run by hand
   cups cups-client cups-bsd printer-driver-cups-pdf
 )

@@ -274,7 +274,7 @@ QString ToMultimodeCodes(const QString &text)
 // A results document marks thousands of passages: the text is copied in stretches
 // between the tokens that change (pointed words, chosen names, reversed Latin words),
 // and the characters are classed without the codec's search for rare characters.
-QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
     QString result;
     result.reserve(text.size() + text.size() / 4);
@@ -282,22 +282,8 @@ QString MarkNames(const QString &text, const QStringList &selectedNames, bool he
     return result;
 }
 
-void AppendMarkedNames(QString &result, const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
-    // Lengths of the chosen names, to pass over most words without comparing them.
-    quint64 lengths = 0;
-    bool longName = false;
-    for (const QString &name : selectedNames) {
-        if (name.size() < 64)
-            lengths |= quint64(1) << name.size();
-        else
-            longName = true;
-    }
-    auto selected = [&](QStringView token) {
-        const bool possible = token.size() < 64 ? (lengths >> token.size()) & 1 : longName;
-        return possible && selectedNames.contains(token, Qt::CaseSensitive);
-    };
-
     QString bare;
     const QStringView all(text);
     qsizetype copied = 0;   // all before this is in result
@@ -321,7 +307,7 @@ void AppendMarkedNames(QString &result, const QString &text, const QStringList &
                 if (!(ClassOf(c) & Point))
                     bare += c;
             }
-            const bool found = selected(bare);
+            const bool found = selectedNames.Contains(bare);
             result += all.sliced(copied, start - copied);
             if (found) {
                 AppendCode(result, u"C1");
@@ -336,7 +322,7 @@ void AppendMarkedNames(QString &result, const QString &text, const QStringList &
             copied = position;
             continue;
         }
-        const bool found = selected(token);
+        const bool found = selectedNames.Contains(token);
         const bool reverse = !hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
         if (!found && !reverse)
             continue;
@@ -356,6 +342,11 @@ void AppendMarkedNames(QString &result, const QString &text, const QStringList &
         copied = position;
     }
     result += all.sliced(copied);
+}
+
+QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)
+{
+    return MarkNames(text, NameSet(selectedNames), hebrewDisplay);
 }
 
 QString MarkNames(const QString &text)

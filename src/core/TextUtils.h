@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,42 @@ QString StripPoints(const QString &s);
 // A pointed word in the layout of the pointed-text font.
 QString ToMultimodeCodes(const QString &s);
 
-// Marks each whole word equal to one of `selectedNames` and puts pointed words in the
+// The chosen names as MarkNames looks them up. Build it once for a document: a family
+// may have thousands of spellings, and each token then costs one lookup.
+class NameSet final
+{
+public:
+    explicit NameSet(const QStringList &names)
+        : m_names(names.begin(), names.end())
+    {
+        for (const QString &name : names) {
+            if (name.size() < 64)
+                m_lengths |= quint64(1) << name.size();
+            else
+                m_longName = true;
+        }
+    }
+    bool Contains(const QString &name) const { return m_names.contains(name); }
+    // Without a copy of `name` unless some chosen name is as long: most words are not.
+    bool Contains(QStringView name) const
+    {
+        const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
+        return possible && m_names.contains(name.toString());
+    }
+
+private:
+    QSet<QString> m_names;
+    quint64 m_lengths = 0;   // bit n: a chosen name of n characters
+    bool m_longName = false;
+};
+
+// Marks each whole word equal to one of the chosen names and puts pointed words in the
 // pointed-text font; `hebrewDisplay` as the application state holds it.
+QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
 // The same, appended to `out`.
-void AppendMarkedNames(QString &out, const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
+void AppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
+
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);
 

@@ -4,10 +4,12 @@
 
 #include "core/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -82,36 +84,77 @@ DatabaseFormat DetectFormat(const QString &path)
 
 QString CheckDatabase(const QString &path)
 {
-    switch (DetectFormat(path)) {
-    case DatabaseFormat::Missing: return core::DatabaseMissingMessage();
+    const QString name = DatabaseDisplayName(path);
+    const DatabaseFormat format = DetectFormat(path);
+    if (format == DatabaseFormat::Missing) {
+        if (name == QString::fromUtf16(core::DatabaseFileName))
+            return core::DatabaseMissingMessage();
+        return u"File "_s + name + u" not found!"_s;
+    }
+    if (format != DatabaseFormat::SQLite && QFileInfo(path).isFile()) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly) && (errno == EACCES || errno == EPERM))
+            return DatabaseUnreadableMessage(name);
+    }
+    switch (format) {
     // An Access file is read through its SQLite cache (AccessImport), never as it is.
     case DatabaseFormat::Access:
-    case DatabaseFormat::Unknown: return DatabaseDamagedMessage();
+    case DatabaseFormat::Missing:
+    case DatabaseFormat::Unknown: return DatabaseDamagedMessage(name);
     case DatabaseFormat::SQLite: break;
     }
     if (!HeaderIsSound(path))
-        return DatabaseDamagedMessage();
+        return DatabaseDamagedMessage(name);
     QString error;
-    const sqlite::Connection db = sqlite::Open(path, &error);
-    if (!db)
-        return DatabaseDamagedMessage();
+    sqlite::OpenFailure failure = sqlite::OpenFailure::None;
+    const sqlite::Connection db = sqlite::Open(path, &error, &failure);
+    if (!db) {
+        if (failure == sqlite::OpenFailure::Busy)
+            return DatabaseBusyMessage(name);
+        if (failure == sqlite::OpenFailure::Unreadable)
+            return DatabaseUnreadableMessage(name);
+        return DatabaseDamagedMessage(name);
+    }
     for (const TableFields &t : RequiredTables) {
         // Preparing fails on a missing table or field; the step reads the table's first
-        // page, where a damaged file usually shows.
+        // page, where a damaged file usually shows. Both wait for another program's lock.
         sqlite::Statement stmt(db, u"SELECT "_s + QString::fromUtf16(t.fields) + u" FROM "_s
                                        + QString::fromUtf16(t.table) + u" LIMIT 1"_s);
-        if (!stmt.IsValid())
-            return DatabaseDamagedMessage();
-        stmt.Step();
-        if (!stmt.Error().isEmpty())
-            return DatabaseDamagedMessage();
+        if (stmt.IsValid())
+            stmt.Step();
+        if (stmt.Busy())
+            return DatabaseBusyMessage(name);
+        if (!stmt.IsValid() || !stmt.Error().isEmpty())
+            return DatabaseDamagedMessage(name);
     }
     return {};
 }
 
-QString DatabaseDamagedMessage()
+QString DatabaseDisplayName(const QString &path)
 {
-    return u"File Velmora.mdb is damaged or is not a Velmora database!"_s;
+    const QString fileName = QFileInfo(path).fileName();
+    if (fileName == QString::fromUtf16(core::DatabaseFileName))
+        return fileName;
+    return QDir::toNativeSeparators(path);
+}
+
+QString DatabaseDamagedMessage(const QString &name)
+{
+    return u"File "_s + name + u" is damaged or is not a Velmora database!"_s;
+}
+
+QString DatabaseBusyMessage(const QString &name, bool hebrewInterface)
+{
+    if (hebrewInterface)
+        return u"הקובץ "_s + name + u" נמצא בשימוש של תוכנה אחרת"_s;
+    return name + u" is in use by another program"_s;
+}
+
+QString DatabaseUnreadableMessage(const QString &name, bool hebrewInterface)
+{
+    if (hebrewInterface)
+        return u"אין הרשאה לקרוא את הקובץ "_s + name;
+    return name + u" cannot be read (permission denied)"_s;
 }
 
 } // namespace mavrelon::data

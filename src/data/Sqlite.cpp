@@ -7,8 +7,11 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QMutexLocker>
+#include <QUrl>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -64,16 +67,31 @@ QString ErrorText(sqlite3 *db, int rc)
 
 } // namespace
 
-Connection Open(const QString &path, QString *error)
+namespace {
+
+bool IsWalMode(const QByteArray &header)
 {
-    const QFileInfo info(path);
-    // An absolute path can never be read as a "file:" URI, whatever SQLite was built with.
-    const QString key = info.absoluteFilePath();
-    if (!info.isFile()) {
+    // Bytes 18 and 19 are the write and read versions: 1 rollback journal, 2 WAL.
+    return header.size() >= 20 && (quint8(header.at(18)) == 2 || quint8(header.at(19)) == 2);
+}
+
+} // namespace
+
+Connection Open(const QString &path, QString *error, OpenFailure *failure)
+{
+    const auto fail = [&](OpenFailure why, const QString &text) {
         if (error)
-            *error = u"no such file: "_s + key;
-        return {};
-    }
+            *error = text;
+        if (failure)
+            *failure = why;
+        return Connection();
+    };
+    if (failure)
+        *failure = OpenFailure::None;
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    if (!info.isFile())
+        return fail(OpenFailure::Missing, u"no such file: "_s + key);
     const qint64 size = info.size();
     const QDateTime modified = info.lastModified();
 
@@ -82,15 +100,26 @@ Connection Open(const QString &path, QString *error)
     if (it != Cache().end() && it->size == size && it->modified == modified)
         return it->db;
 
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(key).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(raw, CloseConnection);
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = ErrorText(raw, rc);
-        return {};
+    QFile file(key);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const bool denied = file.error() == QFileDevice::PermissionsError || errno == EACCES || errno == EPERM;
+        return fail(denied ? OpenFailure::Unreadable : OpenFailure::Other, file.errorString());
     }
+    const bool wal = IsWalMode(file.read(100));
+    file.close();
+    if (wal && QFileInfo::exists(key + u"-wal"_s))
+        return fail(OpenFailure::Busy, u"the database is in WAL mode and its -wal file is in use"_s);
+
+    // A URI of the absolute path, percent-encoded, so that no character of the path is
+    // read as a parameter.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(key, "/") + (wal ? "?mode=ro&immutable=1" : "?mode=ro");
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Connection db(raw, CloseConnection);
+    if (rc != SQLITE_OK)
+        return fail((rc & 0xFF) == SQLITE_BUSY ? OpenFailure::Busy : OpenFailure::Other, ErrorText(raw, rc));
     sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
     Cache().insert(key, CachedConnection{db, size, modified});
     return db;
 }
@@ -113,10 +142,10 @@ Statement::Statement(const Connection &db, const QString &sql)
             return;
         }
     }
-    if (sqlite3_prepare_v3(m_db.get(), m_sql.constData(), int(m_sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
-                           nullptr)
-        != SQLITE_OK) {
-        SetError();
+    const int rc = sqlite3_prepare_v3(m_db.get(), m_sql.constData(), int(m_sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        SetError(rc);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     } else if (!m_stmt) {
@@ -138,9 +167,10 @@ Statement::~Statement()
         sqlite3_finalize(m_stmt);
 }
 
-void Statement::SetError()
+void Statement::SetError(int rc)
 {
     m_error = QString::fromUtf8(sqlite3_errmsg(m_db.get()));
+    m_busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
 }
 
 bool Statement::Bind(const QVariantList &values)
@@ -190,7 +220,7 @@ bool Statement::Bind(const QVariantList &values)
         }
         }
         if (rc != SQLITE_OK) {
-            SetError();
+            SetError(rc);
             return false;
         }
     }
@@ -205,7 +235,7 @@ bool Statement::Step()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        SetError();
+        SetError(rc);
     return false;
 }
 

@@ -16,10 +16,22 @@ namespace mavrelon::data::sqlite {
 // A read-only connection, shared by every data source that names the same file.
 using Connection = std::shared_ptr<sqlite3>;
 
+// Why a file could not be opened.
+enum class OpenFailure { None, Missing, Unreadable, Busy, Other };
+
+// How long a query waits for another program's lock before it fails as busy.
+inline constexpr int BusyTimeoutMs = 1500;
+
 // The connection for `path`, opened read-only on first use and kept for later calls.
 // A file that has changed on disk since (size or time) is opened afresh. Null with
-// `error` set when the file cannot be opened.
-Connection Open(const QString &path, QString *error);
+// `error` (and `failure`) set when the file cannot be opened.
+// Nothing is ever created beside the file: a database in rollback-journal mode is read
+// under SQLite's ordinary shared lock (waiting BusyTimeoutMs for a writer); one in WAL
+// mode is opened immutable, since a reader of a WAL database would create its -wal and
+// -shm files. That is sound only while no -wal file exists (every committed change is
+// then in the file itself); with one, another program is writing the database, and it
+// is refused as busy.
+Connection Open(const QString &path, QString *error, OpenFailure *failure = nullptr);
 
 class Statement final
 {
@@ -38,14 +50,17 @@ public:
     QString ColumnName(int column) const;
     QVariant Value(int column) const;
     const QString &Error() const { return m_error; }
+    // The last failure was another program's lock (after the busy timeout).
+    bool Busy() const { return m_busy; }
 
 private:
-    void SetError();
+    void SetError(int rc);
 
     Connection m_db;
     QByteArray m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_error;
+    bool m_busy = false;
 };
 
 } // namespace mavrelon::data::sqlite

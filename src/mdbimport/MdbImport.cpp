@@ -206,6 +206,16 @@ bool Importer::Exec(const QString &sql)
 ImportResult Importer::Choose(QList<Source> &sources)
 {
     MdbHandle *mdb = m_mdb.get();
+    // libmdb reads the catalog as the table on page 2 and walks its usage map unchecked;
+    // a damaged file can leave it without one. Read that table first as libmdb will.
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    std::strcpy(catalog.object_name, "MSysObjects");
+    const std::unique_ptr<MdbTableDef, TableCloser> catalogTable(mdb_read_table(&catalog));
+    if (!catalogTable || !catalogTable->usage_map || catalogTable->map_sz == 0)
+        return Fail(ImportResult::Unreadable, u"cannot read the catalog"_s);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         return Fail(ImportResult::Unreadable, u"cannot read the catalog"_s);
     QList<Source> user;
@@ -369,6 +379,10 @@ ImportResult Importer::CopyTable(const Source &source)
     std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(source.entry));
     if (!table || !mdb_read_columns(table.get()))
         return Fail(ImportResult::Unreadable, u"cannot read the table "_s + source.name);
+    // libmdb walks a table's pages through its usage map and reads it unchecked: a
+    // damaged file can leave the table without one.
+    if (!table->usage_map || table->map_sz == 0)
+        return Fail(ImportResult::Unreadable, u"the table "_s + source.name + u" has no page map"_s);
     const int columnCount = int(table->num_cols);
     if (columnCount <= 0 || columnCount > MDB_MAX_COLS)
         return Fail(ImportResult::Unreadable, u"the table "_s + source.name + u" has no columns"_s);

@@ -9,6 +9,8 @@
 #include "richtext/FontResolver.h"
 #include "settings/RegKeys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -49,9 +51,16 @@ bool IsLineMarker(const QString &line)
     return line == u"*HEBREW*" || line == u"*SKIP*" || line == u"*ENGLISH*";
 }
 
+// Far beyond any page, and far from overflowing when margins and widths are added.
+constexpr double MaxPosition = 1.0e6;
+
+// Positions come from the print text ("*G*2147483647" times the letter width) and must
+// stay on a scale where twips add up without overflow.
 qint32 Rounded(double value)
 {
-    return qint32(RoundHalfEven(value));
+    if (std::isnan(value))
+        return 0;
+    return qint32(RoundHalfEven(std::clamp(value, -MaxPosition, MaxPosition)));
 }
 
 } // namespace

@@ -92,6 +92,7 @@ void PrinterDevice::SetFontName(const QString &face)
 
 void PrinterDevice::SetFontSize(qint32 points)
 {
+    points = qMin(points, settings::MaxFontSize);
     if (m_font.size == points)
         return;
     m_font.size = points;
@@ -126,9 +127,11 @@ void PrinterDevice::SetFontUnderline(bool on)
 // and over, one field at a time.
 void PrinterDevice::SetFont(const settings::FontStyle &style)
 {
-    if (m_font == style)
+    settings::FontStyle font = style;
+    font.size = qMin(font.size, settings::MaxFontSize);
+    if (m_font == font)
         return;
-    m_font = style;
+    m_font = font;
     FontChanged();
 }
 

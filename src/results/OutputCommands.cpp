@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Codec1255.h"
+#include "core/OutputFile.h"
 #include "print/PrinterDevice.h"
 #include "print/PrinterReady.h"
 #include "print/QtPrinterDevice.h"
@@ -17,10 +18,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -94,31 +92,8 @@ SaveResult WriteTextFile(const QString &path, const QString &text)
 {
     SaveResult result;
     const QByteArray bytes = core::cp1255::Encode(text + u"\r\n"_s, &result.replaced);
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in what write()
-    // returns: a buffered flush drops it silently and the commit would then succeed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
-        return result;
-    }
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written != bytes.size()) {
-        result.error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                            : QString::fromLocal8Bit(std::strerror(ENOSPC));
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.written = true;
+    result.error = core::WriteWholeFile(path, bytes);
+    result.written = result.error.isEmpty();
     return result;
 }
 
@@ -130,7 +105,9 @@ void SaveToFile(QWidget *parent, richtext::VoroZuve &view, bool markedOnly)
     const QString text = ExportOf(view, richtext::VoroZuve::PlainText, 1, markedOnly);
     const SaveResult result = WriteTextFile(path, text);
     if (!result.written) {
-        ui::ShowMessage(parent, ui::Text(u"השמירה נכשלה"_s, u"Save failed"_s) + u": "_s + result.error);
+        // The path and the system's reason read left to right inside the Hebrew sentence.
+        ui::ShowMessage(parent, ui::Text(u"לא ניתן לכתוב את \u2066"_s + path + u": "_s + result.error + u"\u2069"_s,
+                                         core::CannotWriteMessage(path, result.error)));
         return;
     }
     if (result.replaced > 0) {

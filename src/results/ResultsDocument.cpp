@@ -95,6 +95,7 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     const QString tsiun = TsiunString();
     const QString tamlil = TamlilString();
     qint32 counter = 0;
+    const core::NameSet names(selectedNames);
     sources.MoveFirst();
     while (!sources.Eof()) {
         ++counter;
@@ -113,8 +114,7 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
             doc += u'%';
         }
         AppendFieldLabel(doc, tamlil, true);
-        core::AppendMarkedNames(doc, CleanDocumentText(data::GetFieldText(sources, u"Text"_s)), selectedNames,
-                                hebrewDisplay);
+        core::AppendMarkedNames(doc, CleanDocumentText(data::GetFieldText(sources, u"Text"_s)), names, hebrewDisplay);
         doc += u'%';
         sources.MoveNext();
     }

@@ -1,6 +1,7 @@
 #include "SourceDocuments.h"
 
 #include "ResultsDocument.h"
+#include "core/AppState.h"
 #include "core/Codec1255.h"
 #include "core/TextUtils.h"
 #include "data/DataSource.h"
@@ -70,12 +71,22 @@ QString ReadFullText(const QString &programFolder, const QString &fileName)
         return {};
     const QString path = QDir::fromNativeSeparators(programFolder) + fileName;
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || info.isSymLink() || info.size() > MaxFullTextBytes)
+    if (!info.exists() || !info.isFile() || info.isSymLink())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return FullTextFromBytes(file.read(MaxFullTextBytes));
+    const QString text = FullTextFromBytes(file.read(MaxFullTextBytes));
+    if (file.atEnd())
+        return text;
+    return text + u" # "_s + FullTextCutNote(core::State().HebrewInterface);
+}
+
+QString FullTextCutNote(bool hebrewInterface)
+{
+    if (hebrewInterface)
+        return u"[הקובץ ארוך מ-16 MB: מוצגים רק 16 ה-MB הראשונים שלו]"_s;
+    return u"[The file is longer than 16 MB: only its first 16 MB are shown]"_s;
 }
 
 std::optional<QString> BuildExtractDocument(const data::Recordset &source, bool showFullText,

@@ -14,8 +14,13 @@ class Recordset;
 // of a record set.
 namespace mavrelon::results {
 
-// Files larger than this are not read as full texts.
+// How much of a full-text file is shown: its first 16 MB, then FullTextCutNote(). The
+// extract window holds its whole text in one view; at this size that stays within a few
+// hundred megabytes.
 inline constexpr qint64 MaxFullTextBytes = 16 * 1024 * 1024;
+
+// The note that ends the text of a full-text file cut at MaxFullTextBytes.
+QString FullTextCutNote(bool hebrewInterface);
 
 // A full-text file name from the database names a file inside the program folder and
 // nothing else: no separator, no "." or "..", no drive or absolute path, no control
@@ -28,7 +33,9 @@ bool IsSafeFullTextName(const QString &fileName);
 QString FullTextFromBytes(const QByteArray &bytes);
 
 // The full-text file's text part, or an empty text when the name is unsafe or the file is
-// missing, not a regular file, too large or unreadable.
+// missing, not a regular file or unreadable. A file larger than MaxFullTextBytes gives
+// its first MaxFullTextBytes, then a paragraph with FullTextCutNote() in the language of
+// the application state.
 QString ReadFullText(const QString &programFolder, const QString &fileName);
 
 // The extract window's document for the current record. In full-text mode the text is

@@ -73,11 +73,13 @@ double DocumentPainter::VisualX(const LayoutLine &line, int piece, bool rtl)
     return line.pieces[first].x + after;
 }
 
-std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, const ParagraphLayout &pl)
+std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, const ParagraphLayout &pl, int l)
 {
-    auto it = m_cache.find(paragraph);
+    const qint64 key = (qint64(paragraph) << 32) | quint32(l);
+    auto it = m_cache.find(key);
     if (it != m_cache.end())
         return it->second;
+    // A few screens of lines.
     if (m_cache.size() > 4000)
         m_cache.clear();
     std::vector<Group> groups;
@@ -86,7 +88,7 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
     // Each run is shaped on its own in its own direction, where the layout put it: the
     // order is the paragraph's, resolved once, not what shaping a line alone would give.
     // Text already in display order is drawn piece by piece without reordering.
-    for (qsizetype l = 0; l < pl.lines.size(); ++l) {
+    {
         const LayoutLine &line = pl.lines.at(l);
         const qsizetype count = m_visualOrder ? line.pieces.size() : line.runs.size();
         for (qsizetype i = 0; i < count; ++i) {
@@ -120,7 +122,7 @@ std::vector<DocumentPainter::Group> &DocumentPainter::Groups(int paragraph, cons
             groups.push_back(Group{std::move(layout), int(l), m_visualOrder ? VisualX(line, int(i), rtl) : line.runs[i].x});
         }
     }
-    return m_cache.emplace(paragraph, std::move(groups)).first->second;
+    return m_cache.emplace(key, std::move(groups)).first->second;
 }
 
 void DocumentPainter::Paint(QPainter &painter, DocumentLayout &layout, const QRectF &area, double top,
@@ -169,15 +171,21 @@ void DocumentPainter::PaintParagraph(QPainter &painter, int paragraph, const Par
         // The left of a text `width` wide whose start is `offset` from the start edge.
         return rtl ? area.right() - offset - width : area.left() + offset;
     };
-    std::vector<Group> &groups = Groups(paragraph, pl);
-    for (Group &g : groups) {
-        const LayoutLine &line = pl.lines.at(g.line);
-        QTextLine tl = g.layout->lineAt(0);
-        if (!tl.isValid())
-            continue;
-        const double baseline = y + line.y + line.ascent;
-        const double left = rtl ? area.right() - g.x - tl.width() : area.left() + g.x;
-        g.layout->draw(&painter, QPointF(left, baseline - tl.ascent()));
+    // Only the lines that meet the area are shaped and drawn; lines run down in order.
+    const double clipTop = area.top() - y, clipBottom = area.bottom() - y;
+    auto firstVisible = std::partition_point(pl.lines.cbegin(), pl.lines.cend(), [clipTop](const LayoutLine &line) {
+        return line.y + line.Height() < clipTop;
+    });
+    for (auto it = firstVisible; it != pl.lines.cend() && it->y <= clipBottom; ++it) {
+        const LayoutLine &line = *it;
+        for (Group &g : Groups(paragraph, pl, int(it - pl.lines.cbegin()))) {
+            QTextLine tl = g.layout->lineAt(0);
+            if (!tl.isValid())
+                continue;
+            const double baseline = y + line.y + line.ascent;
+            const double left = rtl ? area.right() - g.x - tl.width() : area.left() + g.x;
+            g.layout->draw(&painter, QPointF(left, baseline - tl.ascent()));
+        }
     }
     const Paragraph &p = m_doc.paragraphs.at(paragraph);
     if (pl.truncated && !pl.lines.isEmpty()) {

@@ -32,7 +32,9 @@ struct PaintState final {
 };
 
 // The one routine that draws a laid-out document on any QPainter. It keeps the shaped
-// lines of the paragraphs it has drawn, so that scrolling does not shape them again.
+// lines it has drawn, so that scrolling does not shape them again: lines, not whole
+// paragraphs, since a passage of megabytes is one paragraph, and its shaped lines would
+// take many times the memory of its text.
 class DocumentPainter final
 {
 public:
@@ -60,7 +62,8 @@ private:
         int line = 0;
         double x = 0;
     };
-    std::vector<Group> &Groups(int paragraph, const ParagraphLayout &pl);
+    // The shaped runs of one line.
+    std::vector<Group> &Groups(int paragraph, const ParagraphLayout &pl, int line);
     static double VisualX(const LayoutLine &line, int piece, bool rtl);
     void PaintParagraph(QPainter &painter, int paragraph, const ParagraphLayout &pl, const QRectF &area, double y,
                         const PaintState &state);
@@ -68,7 +71,7 @@ private:
     const Document &m_doc;
     const ViewStyles &m_styles;
     const ScreenMeasure &m_measure;
-    std::unordered_map<int, std::vector<Group>> m_cache;
+    std::unordered_map<qint64, std::vector<Group>> m_cache;  // by paragraph << 32 | line
     bool m_visualOrder = false;
     QColor m_page = Qt::white;
 };

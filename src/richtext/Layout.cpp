@@ -110,10 +110,18 @@ private:
         }
     }
 
+    // The first run that ends after position a: a segment of thousands of runs (a long
+    // passage with many marked names) is not walked from its start for every word.
+    static int FirstRunAfter(const QList<int> &starts, int a)
+    {
+        const auto it = std::upper_bound(starts.cbegin(), starts.cend(), a);
+        return it == starts.cbegin() ? 0 : int(it - starts.cbegin()) - 1;
+    }
+
     double Measure(const Segment &seg, const QList<int> &starts, const QString &text, int a, int b) const
     {
         double w = 0;
-        for (int r = 0; r < seg.runs.size(); ++r) {
+        for (int r = FirstRunAfter(starts, a); r < seg.runs.size() && starts[r] < b; ++r) {
             const int rs = starts[r];
             const int re = rs + int(seg.runs[r].text.size());
             const int from = std::max(a, rs), to = std::min(b, re);
@@ -125,7 +133,7 @@ private:
 
     void Append(int s, const Segment &seg, const QList<int> &starts, const QString &text, int a, int b)
     {
-        for (int r = 0; r < seg.runs.size(); ++r) {
+        for (int r = FirstRunAfter(starts, a); r < seg.runs.size() && starts[r] < b; ++r) {
             const int rs = starts[r];
             const int re = rs + int(seg.runs[r].text.size());
             const int from = std::max(a, rs), to = std::min(b, re);

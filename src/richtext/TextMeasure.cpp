@@ -11,6 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace mavrelon::richtext {
 
+namespace {
+
+// Words and labels repeat; the pieces of whole lines hardly ever do, and a long passage
+// would fill the cache with a copy of its text.
+constexpr qsizetype MaxCachedText = 40;
+
+} // namespace
+
 QString AverageLetters()
 {
     return u"בוא"_s;
@@ -42,7 +50,7 @@ double ScreenMeasure::Width(const QString &text, int style) const
     if (it != cache.constEnd())
         return it.value();
     const double w = m_metrics[k]->horizontalAdvance(DrawableText(text));
-    if (cache.size() < 200000)
+    if (cache.size() < 200000 && text.size() <= MaxCachedText)
         cache.insert(text, w);
     return w;
 }
@@ -77,7 +85,7 @@ double PrintMeasure::Width(const QString &text, int style) const
     if (it != cache.constEnd())
         return it.value();
     const double w = m_metrics.TextWidth(text, Style(style));
-    if (cache.size() < 200000)
+    if (cache.size() < 200000 && text.size() <= MaxCachedText)
         cache.insert(text, w);
     return w;
 }

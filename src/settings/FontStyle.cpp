@@ -15,7 +15,7 @@ FontStyle ParseFontStyle(const QString &text)
 
     FontStyle style;
     style.face = piece(0);
-    style.size = core::ParseLong(piece(1));
+    style.size = qMin(core::ParseLong(piece(1)), MaxFontSize);
     style.bold = core::ParseLong(piece(2)) > 0;
     style.italic = core::ParseLong(piece(3)) > 0;
     style.underline = core::ParseLong(piece(4)) > 0;

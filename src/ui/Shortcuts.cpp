@@ -10,8 +10,10 @@ void AddOutputShortcuts(QWidget *window, QAbstractButton *copy, QAbstractButton 
 {
     const std::pair<QKeySequence::StandardKey, QAbstractButton *> keys[] = {
         {QKeySequence::Copy, copy}, {QKeySequence::Save, save}, {QKeySequence::Print, print}};
-    for (const auto &[key, button] : keys) {
+    for (const auto &[key, target] : keys) {
         auto *shortcut = new QShortcut(QKeySequence(key), window);
+        // A copy, not the binding itself: clang 14 cannot capture a structured binding.
+        QAbstractButton *button = target;
         QObject::connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isEnabled() && button->isVisible())
                 button->click();

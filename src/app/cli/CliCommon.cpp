@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "CliOptions.h"
 
+#include "core/OutputFile.h"
 #include "data/AccessImport.h"
 #include "data/Database.h"
 #include "data/DataSource.h"
@@ -10,6 +11,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +121,7 @@ bool DatabaseUsable(Context &ctx)
         settings.importer = data::ImporterBeside(QCoreApplication::applicationDirPath());
         const data::AccessOpenResult result = data::OpenAccessFile(ctx.databasePath, settings);
         if (result.cachePath.isEmpty()) {
-            ctx.err << data::DatabaseDamagedMessage() << '\n';
+            ctx.err << data::DatabaseDamagedMessage(data::DatabaseDisplayName(ctx.databasePath)) << '\n';
             return false;
         }
         ctx.databasePath = result.cachePath;
@@ -127,6 +131,21 @@ bool DatabaseUsable(Context &ctx)
         return true;
     ctx.err << message << '\n';
     return false;
+}
+
+int FinishOutput(QTextStream &out, QTextStream &err, int rc)
+{
+    errno = 0;
+    out.flush();
+    const bool streamFailed = out.status() != QTextStream::Ok;
+    const bool fileFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (streamFailed || fileFailed) {
+        const int code = errno != 0 ? errno : EIO;
+        err << core::CannotWriteMessage(u"standard output"_s, QString::fromLocal8Bit(std::strerror(code))) << '\n';
+        rc = ExitNotWritten;
+    }
+    err.flush();
+    return rc;
 }
 
 int QueryFailed(Context &ctx, const data::DataSource &source)

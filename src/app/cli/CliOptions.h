@@ -18,10 +18,15 @@ struct ExportRequest;
 namespace mavrelon::cli {
 
 // 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 the
-// output could not be written (a file, the printer).
+// output could not be written (standard output, a file, the printer).
 inline constexpr int ExitNotFound = 1;
 inline constexpr int ExitError = 2;
 inline constexpr int ExitNotWritten = 3;
+
+// The end of every command: standard output flushed and checked. A failed write (a full
+// disk, a closed pipe) is "cannot write standard output: reason" and ExitNotWritten;
+// otherwise `rc` as it was.
+int FinishOutput(QTextStream &out, QTextStream &err, int rc);
 
 int UsageError(Context &ctx, const QString &message);
 

@@ -1,12 +1,14 @@
 #include "Cli.h"
 #include "CliOptions.h"
 
+#include "print/PdfFile.h"
 #include "print/PrintJob.h"
 #include "print/PrintOutput.h"
 #include "print/PrinterReady.h"
 #include "print/QtPrinterDevice.h"
 #include "print/RecordingDevice.h"
 #include "core/AppState.h"
+#include "core/OutputFile.h"
 #include "richtext/Exports.h"
 #include "settings/RegKeys.h"
 
@@ -127,6 +129,7 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const QString text = QString::fromUtf8(in.readAll());
 
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<print::PdfFile> pdf;
     std::unique_ptr<print::PrinterDevice> device;
     print::OperationLog log;
     if (toPrinter) {
@@ -136,9 +139,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
         printer->setDocName(u"Velmora"_s);
         device = std::make_unique<print::QtPrinterDevice>(*printer);
     } else if (!pdfPath.isEmpty()) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        print::SetUpPdfPrinter(*printer, pdfPath);
-        device = std::make_unique<print::QtPrinterDevice>(*printer);
+        pdf = std::make_unique<print::PdfFile>(pdfPath);
+        device = std::make_unique<print::QtPrinterDevice>(pdf->Printer());
     } else {
         device = std::make_unique<print::RecordingDevice>(width, height);
     }
@@ -148,10 +150,16 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     const bool printed = job.PrintDocument(text, withTitle);
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
-    if (!printed) {
+    if (pdf) {
+        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
+        if (!error.isEmpty()) {
+            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
+            return ExitNotWritten;
+        }
+    } else if (!printed) {
         if (toPrinter)
             return PrinterProblem(ctx);
-        ctx.err << "cannot write " << pdfPath << '\n';
+        ctx.err << "the printer did not take the document\n";
         return ExitNotWritten;
     }
     return 0;
@@ -161,27 +169,31 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
                         const print::QueryHeading *heading, const QString &pdfPath)
 {
     std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<print::PdfFile> pdf;
     if (pdfPath.isEmpty()) {
         if (!print::PrinterReady())
             return PrinterProblem(ctx);
         printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         printer->setDocName(u"Velmora"_s);
     } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        print::SetUpPdfPrinter(*printer, pdfPath);
+        pdf = std::make_unique<print::PdfFile>(pdfPath);
     }
-    print::QtPrinterDevice device(*printer);
+    print::QtPrinterDevice device(pdf ? pdf->Printer() : *printer);
     print::PrintSetup setup = print::SetupFromState(core::State(), settings::UserRoot());
     // Without the program's start-up the state holds no margin yet.
     setup.PrintMargin = 200;
     setup.HebrewInterface = true;
     if (heading)
         setup.Heading = *heading;
-    if (!print::PrintMarkup(device, device, markup, request, setup, heading != nullptr)) {
-        if (pdfPath.isEmpty())
-            return PrinterProblem(ctx);
-        ctx.err << "cannot write " << pdfPath << '\n';
-        return ExitNotWritten;
+    const bool printed = print::PrintMarkup(device, device, markup, request, setup, heading != nullptr);
+    if (pdf) {
+        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
+        if (!error.isEmpty()) {
+            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
+            return ExitNotWritten;
+        }
+    } else if (!printed) {
+        return PrinterProblem(ctx);
     }
     return 0;
 }

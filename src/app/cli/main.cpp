@@ -269,13 +269,5 @@ int main(int argc, char **argv)
 #endif
 
     const int rc = command->run(ctx, rest);
-    out.flush();
-    // Output that did not reach its file (a full disk, a closed pipe) is a failure.
-    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        err << "mavrelon-cli: the output could not be written\n";
-        err.flush();
-        return cli::ExitNotWritten;
-    }
-    err.flush();
-    return rc;
+    return cli::FinishOutput(out, err, rc);
 }

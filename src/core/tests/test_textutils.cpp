@@ -254,6 +254,13 @@ private slots:
         QTest::newRow("chosen latin name, reversed inside the codes")
             << u"abc"_s << QStringList{u"abc"_s} << false << M(u"C1") + M(u"N1") + u"cba"_s + M(u"N0") + M(u"C0");
         QTest::newRow("empty") << QString() << QStringList{david} << true << QString();
+        QStringList family;
+        for (int i = 0; i < 10000; ++i)
+            family.append(u"n"_s + QString::number(i));
+        QTest::newRow("one of a family of 10,000, and one outside it")
+            << u"n9999 n10000 n0"_s << family << true
+            << M(u"C1") + M(u"N1") + u"n9999"_s + M(u"N0") + M(u"C0") + u" n10000 "_s + M(u"C1") + M(u"N1") + u"n0"_s
+                   + M(u"N0") + M(u"C0");
     }
     void markNames()
     {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace mavrelon;
 using namespace mavrelon::data;
@@ -18,13 +20,14 @@ namespace {
 
 enum class Expect { Usable, Missing, Damaged, Access };
 
-QString MessageFor(Expect e)
+// The messages name the file by its path, since it is not the program's Velmora.mdb.
+QString MessageFor(Expect e, const QString &path)
 {
     switch (e) {
     case Expect::Usable: return {};
-    case Expect::Missing: return core::DatabaseMissingMessage();
-    case Expect::Damaged: return DatabaseDamagedMessage();
-    case Expect::Access: return DatabaseDamagedMessage();   // read only through its cache
+    case Expect::Missing: return u"File "_s + path + u" not found!"_s;
+    case Expect::Damaged: return DatabaseDamagedMessage(path);
+    case Expect::Access: return DatabaseDamagedMessage(path);   // read only through its cache
     }
     return {};
 }
@@ -60,6 +63,12 @@ private slots:
     void damagedFileNeverCrashesQueries_data();
     void damagedFileNeverCrashesQueries();
     void changedFileIsReopened();
+    void defaultFileIsNamedShort();
+    void walModeOnReadOnlyCopy();
+    void walModeInUse();
+    void heldExclusiveLock();
+    void unreadableFile();
+    void hebrewTwins();
 
 private:
     QString Prepare(const QString &name);
@@ -148,7 +157,8 @@ void TestDatabaseCheck::check()
 {
     QFETCH(QString, name);
     QFETCH(Expect, expect);
-    QCOMPARE(CheckDatabase(Prepare(name)), MessageFor(expect));
+    const QString path = Prepare(name);
+    QCOMPARE(CheckDatabase(path), MessageFor(expect, path));
 }
 
 void TestDatabaseCheck::detectFormat_data()
@@ -186,7 +196,7 @@ void TestDatabaseCheck::accessSamples()
     if (!QFile::exists(path))
         QSKIP("the shared Access samples are not there");
     QCOMPARE(DetectFormat(path), DatabaseFormat::Access);
-    QCOMPARE(CheckDatabase(path), DatabaseDamagedMessage());
+    QCOMPARE(CheckDatabase(path), DatabaseDamagedMessage(path));
     // The queries fail cleanly on it too.
     QuerySession session;
     session.SetDatabase(path);
@@ -231,7 +241,98 @@ void TestDatabaseCheck::changedFileIsReopened()
     QVERIFY(testing::MakeDatabase(path, testing::SchemaSql()));
     QVERIFY(!session.Lookup(u"M"_s, u"אברהם"_s).found);
     QVERIFY(WriteBytes(path, "not a database"_ba));
+    QCOMPARE(CheckDatabase(path), DatabaseDamagedMessage(path));
+}
+
+// The program's own file is called Velmora.mdb in every message, wherever it lies.
+void TestDatabaseCheck::defaultFileIsNamedShort()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Velmora.mdb"_s);
+    QCOMPARE(CheckDatabase(path), core::DatabaseMissingMessage());
+    QVERIFY(WriteBytes(path, "text"_ba));
     QCOMPARE(CheckDatabase(path), DatabaseDamagedMessage());
+    QCOMPARE(DatabaseDamagedMessage(), u"File Velmora.mdb is damaged or is not a Velmora database!"_s);
+}
+
+// A database in WAL mode, in a folder that is read-only (for root too, since nothing may
+// be created there at all): usable, and nothing appears beside it.
+void TestDatabaseCheck::walModeOnReadOnlyCopy()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"ro"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/Velmora.mdb"_s;
+    QVERIFY(testing::MakeDatabase(path, testing::FixtureSql().prepend("PRAGMA journal_mode=WAL;\n")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(20).mid(18, 2), QByteArray("\2\2"));
+    f.close();
+    QVERIFY(!QFile::exists(path + u"-wal"_s));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+
+    QCOMPARE(CheckDatabase(path), QString());
+    QuerySession session;
+    session.SetDatabase(path);
+    QVERIFY(session.Lookup(u"M"_s, u"אברהם"_s).found);
+    QVERIFY(session.RunSources({u"אברהם"_s}, {}, {}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"Velmora.mdb"_s});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A WAL database with its -wal file beside it is being written by another program; it
+// cannot be read without creating the -shm file.
+void TestDatabaseCheck::walModeInUse()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Velmora.mdb"_s);
+    QVERIFY(testing::MakeDatabase(path, testing::FixtureSql().prepend("PRAGMA journal_mode=WAL;\n")));
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer, "INSERT INTO Book (Num, Name) VALUES (999, 'x')", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(QFile::exists(path + u"-wal"_s));
+    QCOMPARE(CheckDatabase(path), DatabaseBusyMessage());
+    sqlite3_close(writer);
+    QVERIFY(!QFile::exists(path + u"-wal"_s));
+    QCOMPARE(CheckDatabase(path), QString());
+}
+
+// Another program holds an exclusive transaction: the check waits the busy timeout, then
+// says so instead of calling the file damaged.
+void TestDatabaseCheck::heldExclusiveLock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"held.mdb"_s);
+    QVERIFY(testing::MakeDatabase(path, testing::FixtureSql()));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(CheckDatabase(path), DatabaseBusyMessage(path));
+    QCOMPARE(DatabaseBusyMessage(), u"Velmora.mdb is in use by another program"_s);
+    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    QCOMPARE(CheckDatabase(path), QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"held.mdb"_s});
+}
+
+void TestDatabaseCheck::unreadableFile()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads every file; the companion's test runs this as another user");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Velmora.mdb"_s);
+    QVERIFY(testing::MakeDatabase(path, testing::FixtureSql()));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QCOMPARE(CheckDatabase(path), DatabaseUnreadableMessage());
+    QCOMPARE(DatabaseUnreadableMessage(), u"Velmora.mdb cannot be read (permission denied)"_s);
+}
+
+void TestDatabaseCheck::hebrewTwins()
+{
+    QCOMPARE(DatabaseBusyMessage(u"Velmora.mdb"_s, true), u"הקובץ Velmora.mdb נמצא בשימוש של תוכנה אחרת"_s);
+    QCOMPARE(DatabaseUnreadableMessage(u"Velmora.mdb"_s, true), u"אין הרשאה לקרוא את הקובץ Velmora.mdb"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseCheck)

@@ -183,6 +183,8 @@ private slots:
     void namesMatchedRegardlessOfCase();
     void foreignFileLeavesNothing();
     void sourceNeverWritten();
+    void damagedFilesFoundByFuzzing_data();
+    void damagedFilesFoundByFuzzing();
 
 private:
     QString Out(const QString &name) const { return m_dir.filePath(name); }
@@ -428,6 +430,31 @@ void TestMdbImport::foreignFileLeavesNothing()
     // An output folder that does not exist.
     QCOMPARE(ImportAccessFile(QStringLiteral(MAVRELON_JET4_FIXTURE), dir.filePath(u"no/such/out.sqlite"_s), {}, &error),
              ImportResult::OutputFailed);
+}
+
+// Inputs the fuzz target found, kept in its seed corpus: each once crashed in libmdb.
+void TestMdbImport::damagedFilesFoundByFuzzing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<TableSet>("tables");
+    QTest::newRow("a table without a page map") << u"no-page-map.mdb"_s << TableSet::Velmora;
+    QTest::newRow("a table without a page map, all tables") << u"no-page-map.mdb"_s << TableSet::All;
+}
+
+void TestMdbImport::damagedFilesFoundByFuzzing()
+{
+    QFETCH(QString, file);
+    QFETCH(TableSet, tables);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"out.sqlite"_s);
+    ImportOptions options;
+    options.tables = tables;
+    QString error;
+    const ImportResult result = ImportAccessFile(
+        QStringLiteral(MAVRELON_SOURCE_DIR "/fuzz/corpus/fuzz_access_import/") + file, out, options, &error);
+    QVERIFY(result != ImportResult::Done);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestMdbImport::sourceNeverWritten()

@@ -623,6 +623,44 @@ private slots:
         QVERIFY(styles.at(1).Font.underline);
     }
 
+    // Numbers from the print text and the settings are clamped to what a page needs:
+    // positions to a million twips, font sizes to 800 points.
+    void numbersFromOutside_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<qint32>("size");
+        QTest::newRow("go to the largest number") << QString() << u"*G*2147483647"_s << 200.0 + 1e6 << 18;
+        QTest::newRow("indent by the largest number") << QString() << u"*X*2147483647"_s << 200.0 + 1e6 << 18;
+        QTest::newRow("indent by the most negative") << QString() << u"*X*-2147483647"_s << 200.0 - 1e6 << 18;
+        QTest::newRow("font size near INT_MAX") << u"Narkisim, 2147483647, 0, 0, 0, 177"_s << u"*X*2"_s
+                                                << 200.0 + 2 * 8000 << 800;
+        QTest::newRow("largest size and position") << u"Narkisim, 2147483647"_s << u"*G*2147483647"_s
+                                                   << 200.0 + 1e6 << 800;
+    }
+    void numbersFromOutside()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, item);
+        QFETCH(double, x);
+        QFETCH(qint32, size);
+        QTemporaryDir dir;
+        print::PrintSetup setup = Setup();
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        if (!style.isEmpty()) {
+            QVERIFY(settings::RegKeys::SetStringValue(
+                setup.SettingsRoot, QString::fromUtf16(settings::ProductPrefix) + u"Results"_s, u"N0"_s, style));
+        }
+        RecordingDevice device(11000, 15000);
+        PrintJob job(device, setup);
+        QVERIFY(job.PrintDocument(
+            PrintText({u"Results"_s, u"0"_s, u"*HEBREW*"_s, item, u"00א"_s, u"*HARDCR*"_s, u"*HEBREW*"_s}), false));
+        const Operation op = Find(device, u"א"_s);
+        QCOMPARE(op.x, x);
+        QCOMPARE(op.font.size, size);
+    }
+
     void topicsModeIgnoresHigherIndexes()
     {
         RecordingDevice device(11000, 15000);

@@ -2,9 +2,11 @@
 #include "print/QtPrinterDevice.h"
 
 #include "core/TextUtils.h"
+#include "settings/RegKeys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -307,6 +309,27 @@ private slots:
         print::PrintJob job(device, setup);
         QVERIFY(!job.PrintDocument(u"Results\r\n0\r\n00א\r\n*HEBREW*\r\n"_s, false));
         QVERIFY(device.Failed());
+    }
+
+    // A size near INT_MAX in the settings prints in the largest usable size: the job ends,
+    // and the printer's font measures with a positive height that fits a line height.
+    void fontSizeNearIntMax()
+    {
+        QTemporaryDir dir;
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        QVERIFY(settings::RegKeys::SetStringValue(setup.SettingsRoot,
+                                                  QString::fromUtf16(settings::ProductPrefix) + u"Results"_s,
+                                                  u"N0"_s, u"David, 2147483647, 0, 0, 0, 177"_s));
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"huge.pdf"_s));
+        print::QtPrinterDevice device(printer);
+        print::PrintJob job(device, setup);
+        QVERIFY(job.PrintDocument(u"Results\r\n0\r\n*HEBREW*\r\n00אב\r\n*HARDCR*\r\n*HEBREW*\r\n"_s, false));
+        QCOMPARE(job.State().PrintStyles.at(0).Font.size, settings::MaxFontSize);
+        const double height = device.TextHeight(u"א"_s, job.State().PrintStyles.at(0).Font);
+        QVERIFY2(height > 0 && height < 32768, qPrintable(QString::number(height)));
+        QVERIFY(QFileInfo(dir.filePath(u"huge.pdf"_s)).size() > 0);
     }
 
     // The view breaks lines for this many printer pixels.

@@ -197,7 +197,8 @@ private slots:
         results::SaveToFile(nullptr, view, false);
         results::SetSaveFileNameProvider(previous);
         QCOMPARE(messages.messages.size(), 1);
-        QVERIFY(messages.messages.first().startsWith(u"השמירה נכשלה"_s));
+        QVERIFY2(messages.messages.first().startsWith(u"לא ניתן לכתוב את \u2066"_s + dir.path() + u": "_s),
+                 qPrintable(messages.messages.first()));
     }
 
     void printWithoutPrinterShowsTheMessage()

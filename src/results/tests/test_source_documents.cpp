@@ -1,3 +1,4 @@
+#include "core/AppState.h"
 #include "data/DataSource.h"
 #include "results/SourceDocuments.h"
 
@@ -116,6 +117,55 @@ private slots:
         QVERIFY(!results::IsSafeFullTextName(name));
         QCOMPARE(results::ReadFullText(dir.path() + u"/prog/"_s, name), QString());
         QCOMPARE(results::ReadFullText(dir.path() + u'/', name), QString());
+    }
+
+    // A file over the limit shows its first 16 MB and says that it was cut, in the
+    // interface's language; one of exactly 16 MB is whole.
+    void longFileIsCut_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("hebrew");
+        QTest::addColumn<QString>("note");
+        const qint64 max = results::MaxFullTextBytes;
+        QTest::newRow("exactly 16 MB") << max << true << QString();
+        QTest::newRow("one byte more") << max + 1 << true
+                                       << u" # [הקובץ ארוך מ-16 MB: מוצגים רק 16 ה-MB הראשונים שלו]"_s;
+        QTest::newRow("twice as long, English interface")
+            << 2 * max << false << u" # [The file is longer than 16 MB: only its first 16 MB are shown]"_s;
+    }
+    void longFileIsCut()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, hebrew);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(u"long.txt"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // Lines of 7 letters and CR LF, the bytes of "ABCDEFG" in Windows-1255 being themselves.
+        const QByteArray line = "ABCDEFG\r\n";
+        QByteArray block;
+        while (block.size() < 1024 * 1024)
+            block += line;
+        for (qint64 written = 0; written < size;) {
+            const QByteArray piece = block.left(qsizetype(qMin<qint64>(block.size(), size - written)));
+            QCOMPARE(f.write(piece), qint64(piece.size()));
+            written += piece.size();
+        }
+        f.close();
+        core::AppState &state = core::State();
+        const bool saved = state.HebrewInterface;
+        state.HebrewInterface = hebrew;
+        const QString text = results::ReadFullText(dir.path() + u'/', u"long.txt"_s);
+        state.HebrewInterface = saved;
+        const qint64 lines = results::MaxFullTextBytes / line.size();
+        QVERIFY(text.startsWith(u" ABCDEFG ABCDEFG"_s));
+        if (note.isEmpty()) {
+            QCOMPARE(text.size(), qsizetype(lines * 8 + (results::MaxFullTextBytes % line.size() ? 1 : 0)
+                                                 + results::MaxFullTextBytes % line.size()));
+        } else {
+            QVERIFY(text.endsWith(note));
+            QVERIFY(text.size() < results::MaxFullTextBytes);
+        }
     }
 
     void folderIsNotReadAsAFile()

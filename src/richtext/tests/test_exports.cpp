@@ -137,6 +137,7 @@ private slots:
     void printTextAgainstTheEngine_data();
     void printTextAgainstTheEngine();
     void printTextReadsPrintStyles();
+    void fontSizeNearIntMax();
 
 private:
     ExportRequest Request(ExportKind kind) const;
@@ -432,6 +433,36 @@ void TestExports::printTextReadsPrintStyles()
     QVERIFY(settings::RegKeys::SetStringValue(r.settingsRoot, QString::fromUtf16(settings::ProductPrefix)
                                                   + u"DataBases\\Velmora"_s,
                                               u"N0"_s, u"Narkisim, 18, 0, 0, 0, 177"_s));
+}
+
+// A size near INT_MAX in the settings reads as the largest usable size everywhere: in the
+// RTF, in the text measure and in the printer's metrics.
+void TestExports::fontSizeNearIntMax()
+{
+    QTemporaryDir dir;
+    ExportRequest r = Request(ExportKind::RichText);
+    r.settingsRoot = dir.filePath(u"settings.ini"_s);
+    const QString key = QString::fromUtf16(settings::ProductPrefix) + u"DataBases\\Velmora"_s;
+    QVERIFY(settings::RegKeys::SetStringValue(r.settingsRoot, key, u"N0"_s, u"David, 2147483647, 0, 0, 0, 177"_s));
+    QVERIFY(settings::RegKeys::SetStringValue(r.settingsRoot, key, u"N1"_s, u"David, 2147483646, 1, 0, 0, 177"_s));
+    const Document doc = ParseDocument(fixtures::ResultsDocument(1, 8));
+    const QString rtf = ExportDocument(doc, r);
+    QVERIFY(!rtf.contains(u"\\fs-"_s));
+    QVERIFY(rtf.contains(u"\\fs"_s + QString::number(2 * settings::MaxFontSize)));
+
+    const settings::FontStyle huge = settings::ParseFontStyle(u"David, 2147483647"_s);
+    QCOMPARE(huge.size, settings::MaxFontSize);
+    const DefaultPrintMetrics metrics;
+    QVERIFY(metrics.TextHeight(u"א"_s, huge) > 0);
+    QVERIFY(metrics.TextWidth(u"אב"_s, huge) > metrics.TextWidth(u"א"_s, huge));
+    const ScreenMeasure screen(ReadViewStyles(r.settingsRoot, doc.StyleKey(), ColorSection::Results).fonts);
+    QVERIFY(screen.Ascent(0) > 0);
+    QVERIFY(screen.Width(u"אב"_s, 1) > 0);
+
+    r.kind = ExportKind::PrintText;
+    r.metrics = nullptr;
+    const QString print = ExportDocument(doc, r);
+    QVERIFY(print.endsWith(u"*HEBREW*\r\n"_s));
 }
 
 QTEST_MAIN(TestExports)

@@ -23,6 +23,7 @@ private slots:
     void exportMarkedOnly();
     void relayoutKeepsSelectionInView();
     void largeDocumentScrolls();
+    void longPassageDrawsEveryLineInView();
     void screenshot();
     void visualOrderReadsLeftToRight();
 
@@ -228,6 +229,37 @@ void TestVoroZuve::largeDocumentScrolls()
         QTest::keyClick(&view, Qt::Key_PageUp);
     QTest::keyClick(&view, Qt::Key_Home);
     QVERIFY(view.rect().contains(view.NumberRect(0)));
+}
+
+// A passage of one long paragraph: the view shapes only the lines in view, and every
+// line there is drawn, at the top, in the middle and at the end of the passage.
+void TestVoroZuve::longPassageDrawsEveryLineInView()
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += u"מילה "_s + QString::number(i) + u' ';
+    VoroZuve view;
+    view.resize(600, 400);
+    Load(view, fixtures::ExtractDocument(u"ספר"_s, u"דף א"_s, text));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto inkIn = [](const QImage &image, int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width() - 30; ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        return dark;
+    };
+    const QList<Qt::Key> keys{Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_End};
+    for (Qt::Key key : keys) {
+        QTest::keyClick(&view, key);
+        const QImage image = view.grab().toImage();
+        // Every band of 40 pixels holds a line of text, the last one of the passage apart.
+        const int bands = key == Qt::Key_End ? 5 : 9;
+        for (int band = 0; band < bands; ++band)
+            QVERIFY2(inkIn(image, 10 + band * 40, 50 + band * 40) > 20,
+                     qPrintable(u"no text in band "_s + QString::number(band)));
+    }
 }
 
 void TestVoroZuve::screenshot()

@@ -299,6 +299,11 @@ private slots:
                                    << false << 0;
         QTest::newRow("empty") << QString() << QString() << 0 << false << false << false << 0;
         QTest::newRow("empty face") << u", 14, 1, 1, 1, 177"_s << QString() << 14 << true << true << true << 177;
+        QTest::newRow("size near INT_MAX") << u"David, 2147483647, 1"_s << u"David"_s << 800 << true << false << false
+                                           << 0;
+        QTest::newRow("largest usable size") << u"David, 800"_s << u"David"_s << 800 << false << false << false << 0;
+        QTest::newRow("just above it") << u"David, 801"_s << u"David"_s << 800 << false << false << false << 0;
+        QTest::newRow("negative size kept") << u"David, -5"_s << u"David"_s << -5 << false << false << false << 0;
     }
     void parseFontStyle()
     {
@@ -342,7 +347,7 @@ private slots:
             const QStringList pieces = text.split(u',');
             const FontStyle style = ParseFontStyle(text);
             QCOMPARE(style.face, pieces.at(0));
-            QCOMPARE(style.size, pieces.size() > 1 ? ParseLong(pieces.at(1)) : 0);
+            QCOMPARE(style.size, pieces.size() > 1 ? qMin(ParseLong(pieces.at(1)), MaxFontSize) : 0);
             QCOMPARE(style.bold, pieces.size() > 2 && ParseLong(pieces.at(2)) > 0);
             QCOMPARE(style.charset, pieces.size() > 5 ? ParseLong(pieces.at(5)) : 0);
         }

@@ -159,7 +159,7 @@ void TestCliAccess::foreignDatabase()
         QSKIP("the shared Access samples are not there");
     const CliRun run = RunCli({u"--db"_s, Nwind(), u"books"_s}, m_home.path());
     QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.errText(), u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s);
+    QCOMPARE(run.errText(), u"File "_s + Nwind() + u" is damaged or is not a Velmora database!\n"_s);
     QCOMPARE(run.out, QByteArray());
     // With every table, Northwind itself is read.
     QTemporaryDir dir;

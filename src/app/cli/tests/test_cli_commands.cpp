@@ -179,7 +179,7 @@ void TestCliCommands::everyCommand()
     const CliRun damaged = Run(QStringList{u"--db"_s, m_damaged} + args, input);
     if (readsDatabase) {
         QCOMPARE(damaged.exitCode, 2);
-        QCOMPARE(damaged.errText(), u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s);
+        QCOMPARE(damaged.errText(), u"File "_s + m_damaged + u" is damaged or is not a Velmora database!\n"_s);
         QVERIFY(damaged.out.isEmpty());
     } else {
         QCOMPARE(damaged.exitCode, 0);

@@ -84,7 +84,7 @@ private slots:
         const auto run = mavrelon::cli::testing::RunCli(
             {u"--db"_s, text.fileName(), u"complete"_s, u"--type"_s, u"M"_s, u"א"_s}, m_home.path());
         QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.errText(), u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s);
+        QCOMPARE(run.errText(), u"File "_s + text.fileName() + u" is damaged or is not a Velmora database!\n"_s);
     }
 
 private:

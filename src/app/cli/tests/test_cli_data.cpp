@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,7 @@ private slots:
     void books();
     void failures_data();
     void failures();
+    void unreadableDatabase();
 
 private:
     QTemporaryDir m_home;
@@ -197,10 +201,10 @@ void TestCliData::failures_data()
         << u"File Velmora.mdb not found!\n"_s;
     QTest::newRow("damaged database")
         << QStringList{u"--db"_s, home + u"/text.mdb"_s, u"books"_s} << 2
-        << u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s;
+        << u"File "_s + home + u"/text.mdb is damaged or is not a Velmora database!\n"_s;
     QTest::newRow("damaged database, sources")
         << QStringList{u"--db"_s, home + u"/text.mdb"_s, u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"א"_s}
-        << 2 << u"File Velmora.mdb is damaged or is not a Velmora database!\n"_s;
+        << 2 << u"File "_s + home + u"/text.mdb is damaged or is not a Velmora database!\n"_s;
 }
 
 void TestCliData::failures()
@@ -215,6 +219,36 @@ void TestCliData::failures()
         QCOMPARE(run.err, err);
     else
         QVERIFY(!run.err.isEmpty());
+}
+
+// A database the user may not read is not called damaged. Root reads every file, so as
+// root the companion runs as the unprivileged user "nobody" (through setpriv).
+void TestCliData::unreadableDatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::ExeOther));
+    const QString path = dir.filePath(u"Velmora.mdb"_s);
+    QVERIFY(QFile::copy(QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    const QString cli = QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli");
+    const QStringList args{u"--db"_s, path, u"books"_s};
+    QProcess process;
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        if (setpriv.isEmpty())
+            QSKIP("running as root without setpriv to run as another user");
+        process.start(setpriv, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, cli} + args);
+    } else {
+        process.start(cli, args);
+    }
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    // The build tree must be open to that user (it is not under a private home).
+    if (geteuid() == 0 && !err.contains(u"Velmora.mdb"_s))
+        QSKIP(qPrintable(u"cannot run as another user here: "_s + err.trimmed()));
+    QCOMPARE(err, u"Velmora.mdb cannot be read (permission denied)\n"_s);
+    QCOMPARE(process.exitCode(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliData)

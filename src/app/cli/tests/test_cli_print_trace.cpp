@@ -98,6 +98,30 @@ private slots:
         QCOMPARE(PrintTrace(args, m_home.path()).exitCode, 2);
     }
 
+    // Positions from the print text are clamped to a million twips; the run is traced
+    // there, without overflow (the sanitizer build runs this too).
+    void hugePositions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("x");
+        QTest::newRow("go to 2147483647") << u"*G*2147483647"_s << u"1000200"_s;
+        QTest::newRow("indent 2147483647") << u"*X*2147483647"_s << u"1000200"_s;
+        QTest::newRow("indent -2147483647") << u"*X*-2147483647"_s << u"-999800"_s;
+    }
+    void hugePositions()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, x);
+        const QString file = m_home.filePath(u"huge.txt"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((u"Results\r\n0\r\n*HEBREW*\r\n"_s + code + u"\r\n00אב\r\n*HARDCR*\r\n*HEBREW*\r\n"_s).toUtf8());
+        f.close();
+        const Run run = PrintTrace({file}, m_home.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(Fields(run.lines, u"אב"_s).value(1), x);
+    }
+
     void missingFile()
     {
         QCOMPARE(PrintTrace({m_home.filePath(u"absent.txt"_s)}, m_home.path()).exitCode, 1);
