@@ -77,10 +77,13 @@ const std::array<quint8, 0x600> &LowClasses()
     return classes;
 }
 
-inline quint8 ClassOf(QChar c)
+using ClassTable = std::array<quint8, 0x600>;
+
+// `low` is LowClasses(), fetched once by the caller: the scan asks for every character.
+inline quint8 ClassOf(QChar c, const ClassTable &low)
 {
     if (c.unicode() < 0x600)
-        return LowClasses()[c.unicode()];
+        return low[c.unicode()];
     const int code = FastCodeOf(c);
     return code < 0 ? quint8(Other) : CodeClasses[code];
 }
@@ -284,16 +287,17 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
 
 void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
+    const ClassTable &low = LowClasses();
     QString bare;
     const QStringView all(text);
     qsizetype copied = 0;   // all before this is in result
     qsizetype position = 0;
     while (position < all.size()) {
         const qsizetype start = position;
-        const quint8 word = ClassOf(all.at(position)) & Word;
+        const quint8 word = ClassOf(all.at(position), low) & Word;
         quint8 classes = 0;
         do {
-            const quint8 c = ClassOf(all.at(position));
+            const quint8 c = ClassOf(all.at(position), low);
             if ((c & Word) != word)
                 break;
             classes |= c;
@@ -304,7 +308,7 @@ void AppendMarkedNames(QString &result, const QString &text, const NameSet &sele
         if (pointed) {
             bare.clear();
             for (QChar c : token) {
-                if (!(ClassOf(c) & Point))
+                if (!(ClassOf(c, low) & Point))
                     bare += c;
             }
             const bool found = selectedNames.Contains(bare);

@@ -45,6 +45,8 @@ public:
     explicit NameSet(const QStringList &names)
         : m_names(names.begin(), names.end())
     {
+        if (names.size() <= 8)
+            m_few = names;
         for (const QString &name : names) {
             if (name.size() < 64)
                 m_lengths |= quint64(1) << name.size();
@@ -57,11 +59,17 @@ public:
     bool Contains(QStringView name) const
     {
         const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
-        return possible && m_names.contains(name.toString());
+        if (!possible)
+            return false;
+        // A few names are compared in place; a large family is looked up.
+        if (!m_few.isEmpty() || m_names.isEmpty())
+            return m_few.contains(name);
+        return m_names.contains(name.toString());
     }
 
 private:
     QSet<QString> m_names;
+    QStringList m_few;       // the names when there are only a few
     quint64 m_lengths = 0;   // bit n: a chosen name of n characters
     bool m_longName = false;
 };
