@@ -79,6 +79,49 @@ QString GetFieldText(const Recordset &rs, const QString &name)
     return v.isNull() ? QString() : v.toString();
 }
 
+QVariant RawValue::ToVariant() const
+{
+    switch (kind) {
+    case Kind::Null:
+        return {};
+    case Kind::Integer:
+        return QVariant(qlonglong(integer));
+    case Kind::Float:
+        return QVariant(real);
+    case Kind::Text:
+        return QVariant(QString::fromUtf8(bytes));
+    case Kind::Blob:
+        return QVariant(bytes.toByteArray());
+    }
+    return {};
+}
+
+bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QList<RawValue> &)> &row,
+                QString *error)
+{
+    error->clear();
+    if (query.isEmpty()) {
+        *error = u"no record source"_s;
+        return false;
+    }
+    const sqlite::Connection db = sqlite::Open(path, error);
+    if (!db)
+        return false;
+    sqlite::Statement stmt(db, query.sql);
+    if (!stmt.IsValid() || !stmt.Bind(query.params)) {
+        *error = stmt.Error();
+        return false;
+    }
+    QList<RawValue> values(stmt.ColumnCount());
+    while (stmt.Step()) {
+        for (int c = 0; c < int(values.size()); ++c)
+            values[c] = stmt.Raw(c);
+        row(values);
+    }
+    *error = stmt.Error();
+    return error->isEmpty();
+}
+
 bool DataSource::Refresh()
 {
     m_recordset.Reset({}, {});

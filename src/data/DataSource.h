@@ -2,9 +2,12 @@
 
 #include "data/Query.h"
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace mavrelon::data {
 
@@ -38,6 +41,25 @@ private:
 // The value of the named field of the current row as text; empty for Null or when
 // there is no current row.
 QString GetFieldText(const Recordset &rs, const QString &name);
+
+// One value of a row as the database holds it, for a reader that passes rows on as they
+// come instead of keeping them. `bytes` (Text as stored, Blob) lasts until the next row.
+struct RawValue {
+    enum class Kind { Null, Integer, Float, Text, Blob };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes;
+
+    // The value as a data source's recordset holds it.
+    QVariant ToVariant() const;
+};
+
+// Runs `query` on the database at `path` and calls `row` with the values of each row in
+// column order. False with `error` set when the database or the query fails (as
+// DataSource::Refresh words it); rows passed on before a failure are then a part only.
+bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QList<RawValue> &)> &row,
+                QString *error);
 
 // A data control: database path, record source, Refresh. Keeps its result and current
 // row until the next Refresh.

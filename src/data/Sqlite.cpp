@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include "DataSource.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -269,6 +271,36 @@ QVariant Statement::Value(int column) const
         return QVariant(QString::fromUtf8(text, size));
     }
     }
+}
+
+RawValue Statement::Raw(int column) const
+{
+    RawValue v;
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        v.kind = RawValue::Kind::Integer;
+        v.integer = sqlite3_column_int64(m_stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = RawValue::Kind::Float;
+        v.real = sqlite3_column_double(m_stmt, column);
+        break;
+    case SQLITE_BLOB: {
+        v.kind = RawValue::Kind::Blob;
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        v.bytes = QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+        break;
+    }
+    case SQLITE_NULL:
+        break;
+    default: {
+        v.kind = RawValue::Kind::Text;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        v.bytes = QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+        break;
+    }
+    }
+    return v;
 }
 
 } // namespace mavrelon::data::sqlite

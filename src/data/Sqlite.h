@@ -10,6 +10,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace mavrelon::data {
+struct RawValue;
+}
+
 // A thin RAII layer over SQLite's C API, private to the data library.
 namespace mavrelon::data::sqlite {
 
@@ -49,6 +53,8 @@ public:
     int ColumnCount() const;
     QString ColumnName(int column) const;
     QVariant Value(int column) const;
+    // The value as SQLite holds it, without a copy.
+    RawValue Raw(int column) const;
     const QString &Error() const { return m_error; }
     // The last failure was another program's lock (after the busy timeout).
     bool Busy() const { return m_busy; }

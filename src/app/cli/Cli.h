@@ -43,6 +43,11 @@ QString EscapeField(const QString &value);
 // The same, appended to `out`.
 void AppendEscapedField(QString &out, const QString &value);
 
+// The same on UTF-8 bytes, appended to `out` as EscapeField(QString::fromUtf8(value))
+// would be (a leading byte order mark dropped); false, with `out` as it was, when
+// `value` is not valid UTF-8.
+bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value);
+
 // Writes a long text to `out` a slice at a time.
 void WriteLarge(QTextStream &out, const QString &text);
 

@@ -34,6 +34,64 @@ void AppendEscapedField(QString &out, const QString &value)
     out += QStringView(value).sliced(copied);
 }
 
+bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value)
+{
+    // One pass that checks the sequences as it copies: the four escaped characters are
+    // ASCII, never part of a longer sequence. Overlong forms, surrogates and code points
+    // past U+10FFFF are not valid.
+    const qsizetype start = out.size();
+    const auto *p = reinterpret_cast<const uchar *>(value.data());
+    const qsizetype n = value.size();
+    // Decoding drops a byte order mark at the start, and only there.
+    const qsizetype bom = value.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype copied = bom;
+    qsizetype i = bom;
+    while (i < n) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            if (c <= '\\' && (c == '\\' || c == '\t' || c == '\r' || c == '\n')) {
+                out.append(value.sliced(copied, i - copied));
+                out.append('\\');
+                out.append(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\r' ? 'r' : 'n');
+                copied = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        // Two bytes first: the Hebrew block and its points.
+        if (c >= 0xC2 && c < 0xE0) {
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
+                break;
+            i += 2;
+            continue;
+        }
+        qsizetype length = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (c >= 0xE0 && c < 0xF0) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = length > 0 && i + length <= n && p[i + 1] >= low && p[i + 1] <= high;
+        for (qsizetype k = 2; valid && k < length; ++k)
+            valid = (p[i + k] & 0xC0) == 0x80;
+        if (!valid)
+            break;
+        i += length;
+    }
+    if (i < n) {
+        out.truncate(start);
+        return false;
+    }
+    out.append(value.sliced(copied));
+    return true;
+}
+
 QString EscapeField(const QString &value)
 {
     QString out;

@@ -12,6 +12,8 @@
 #include "query/frmMain.h"
 #include "results/SourceDocuments.h"
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 // lookup, sources, names, books: the data commands. Exit codes: 0 done, 1 nothing found,
@@ -19,28 +21,61 @@ using namespace Qt::StringLiterals;
 namespace mavrelon::cli {
 namespace {
 
-// One line per row: the columns in their order, tab-separated, Null as empty.
-int WriteSourcesRows(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
+// One value as rows writes it: Null empty, numbers as the recordset's text of them, text
+// and blobs as their UTF-8 with the field escapes. Bytes that are not valid UTF-8 go the
+// way of a recordset's string, which reads them with replacement characters.
+void AppendRowValue(QByteArray &out, const data::RawValue &value)
 {
+    using Kind = data::RawValue::Kind;
+    switch (value.kind) {
+    case Kind::Null:
+        return;
+    case Kind::Integer:
+        out += QByteArray::number(value.integer);
+        return;
+    case Kind::Text:
+    case Kind::Blob:
+        if (AppendEscapedUtf8(out, value.bytes))
+            return;
+        break;
+    case Kind::Float:
+        break;
+    }
+    out += EscapeField(value.ToVariant().toString()).toUtf8();
+}
+
+// One line per row: the columns in their order, tab-separated, Null as empty. Straight
+// from the statement into one buffer, written once the query has succeeded, so that a
+// query failing part way writes nothing.
+int WriteSourcesRows(Context &ctx, const Options &o, const QStringList &formatArgs)
+{
+    const data::Query query =
+        data::SourcesQuery(o.value(u"type"_s), o.all(u"name"_s), o.value(u"kind"_s), o.value(u"community"_s));
+    QByteArray text;
+    qsizetype rows = 0;
+    QString error;
+    const bool ok = data::ForEachRow(
+        ctx.databasePath, query,
+        [&](const QList<data::RawValue> &values) {
+            ++rows;
+            for (qsizetype c = 0; c < values.size(); ++c) {
+                if (c > 0)
+                    text += '\t';
+                AppendRowValue(text, values.at(c));
+            }
+            text += '\n';
+        },
+        &error);
+    if (!ok)
+        return QueryFailed(ctx, error);
+    if (rows == 0) {
+        ctx.err << u"לא נמצאו מקורות"_s << '\n';
+        return ExitNotFound;
+    }
     if (!formatArgs.isEmpty())
         return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
-    // By column index, into one reused line: thousands of rows of long passages.
-    const data::Recordset &rs = session.datNameCard.recordset();
-    const int columns = int(rs.FieldNames().size());
-    QString line;
-    for (qsizetype row = 0; row < rs.RecordCount(); ++row) {
-        line.clear();
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                line += u'\t';
-            const QVariant v = rs.Value(row, c);
-            if (!v.isNull())
-                AppendEscapedField(line, v.toString());
-        }
-        line += u'\n';
-        ctx.out << line;
-    }
-    session.datNameCard.recordset().MoveFirst();
+    ctx.out.flush();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     return 0;
 }
 
@@ -54,7 +89,7 @@ struct SourcesFormat {
     int (*write)(Context &ctx, data::QuerySession &session, const QStringList &formatArgs);
 };
 constexpr SourcesFormat SourcesFormats[] = {
-    {u"rows", WriteSourcesRows},
+    {u"rows", nullptr},   // WriteSourcesRows, without a session
     {u"markup", WriteSourcesMarkup},
 #ifndef MAVRELON_CLI_DATA_ONLY
     // The data-only program hands these to the full one before it gets here.
@@ -121,8 +156,10 @@ int RunLookup(Context &ctx, const QStringList &args)
     return 0;
 }
 
-int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
-                    int *sourceNumber)
+namespace {
+
+// The options of a sources query checked, and the database found usable.
+int CheckSourcesOptions(Context &ctx, const Options &o, const QString &usage, int *sourceNumber)
 {
     const QString type = o.value(u"type"_s);
     const QStringList names = o.all(u"name"_s);
@@ -142,17 +179,29 @@ int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::
     }
     if (!DatabaseUsable(ctx))
         return ExitError;
+    return 0;
+}
 
+} // namespace
+
+int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
+                    int *sourceNumber)
+{
+    const int checked = CheckSourcesOptions(ctx, o, usage, sourceNumber);
+    if (checked != 0)
+        return checked;
+    const QString type = o.value(u"type"_s);
+    const QStringList names = o.all(u"name"_s);
     session.SetDatabase(ctx.databasePath);
     // The window looks the family up before it asks for sources; so does this, so that
     // a format finds the family row where the results window reads it.
     session.Lookup(type, names.first());
     core::AppState &state = core::State();
     state.SelectedNames = names;
-    state.BookKindFilter = kind;
-    state.CommunityFilter = community;
+    state.BookKindFilter = o.value(u"kind"_s);
+    state.CommunityFilter = o.value(u"community"_s);
     session.NameType = type;
-    if (!session.RunSources(names, kind, community))
+    if (!session.RunSources(names, o.value(u"kind"_s), o.value(u"community"_s)))
         return QueryFailed(ctx, session.LastError());
     if (session.datNameCard.recordset().Eof()) {
         ctx.err << u"לא נמצאו מקורות"_s << '\n';
@@ -174,6 +223,10 @@ int RunSources(Context &ctx, const QStringList &args)
     const SourcesFormat *format = FindSourcesFormat(formatName);
     if (!format)
         return UsageError(ctx, u"unknown format: "_s + formatName);
+    if (!format->write) {
+        const int checked = CheckSourcesOptions(ctx, o, usage, nullptr);
+        return checked != 0 ? checked : WriteSourcesRows(ctx, o, formatArgs);
+    }
     data::QuerySession session;
     const int rc = RunSourcesQuery(ctx, o, usage, session);
     if (rc != 0)

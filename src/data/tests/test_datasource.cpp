@@ -22,6 +22,9 @@ private slots:
     void failingRefresh_data();
     void failingRefresh();
     void failedRefreshDropsOldResult();
+    void forEachRowAgreesWithRefresh_data();
+    void forEachRowAgreesWithRefresh();
+    void forEachRowKinds();
     void doesNotWriteTheFile();
 
 private:
@@ -161,6 +164,12 @@ void TestDataSource::failingRefresh()
     QVERIFY(!ds.LastError().isEmpty());
     QVERIFY(ds.recordset().Eof());
     QCOMPARE(ds.recordset().RecordCount(), 0);
+    // Rows passed on as they come fail the same way, before any row.
+    QString error;
+    int rows = 0;
+    QVERIFY(!ForEachRow(ds.DatabaseName(), ds.RecordSource(), [&](const QList<RawValue> &) { ++rows; }, &error));
+    QCOMPARE(error, ds.LastError());
+    QCOMPARE(rows, 0);
 }
 
 void TestDataSource::failedRefreshDropsOldResult()
@@ -185,6 +194,71 @@ void TestDataSource::doesNotWriteTheFile()
     ds.SetRecordSource(Query{u"SELECT COUNT(*) AS n FROM Name"_s, {}});
     QVERIFY(ds.Refresh());
     QCOMPARE(ds.recordset().Field(u"n"_s).toInt(), 15);
+}
+
+void TestDataSource::forEachRowAgreesWithRefresh_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::newRow("cards, Null file names among them") << u"SELECT * FROM Card ORDER BY Num"_s << QVariantList();
+    QTest::newRow("bound values") << u"SELECT * FROM Name WHERE Type = ? ORDER BY rowid"_s << QVariantList{u"M"_s};
+    QTest::newRow("every storage class")
+        << u"SELECT NULL, -42, 1.5, 'א\tב', x'61ff', x'', '', 9223372036854775807"_s << QVariantList();
+    QTest::newRow("no rows") << u"SELECT * FROM Card WHERE Num < 0"_s << QVariantList();
+}
+
+// The values passed on read as the recordset holds them, row for row.
+void TestDataSource::forEachRowAgreesWithRefresh()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    DataSource ds = Source(sql, params);
+    QVERIFY(ds.Refresh());
+    QVector<QVariantList> rows;
+    QString error;
+    QVERIFY(ForEachRow(m_db, Query{sql, params},
+                       [&](const QList<RawValue> &values) {
+                           QVariantList row;
+                           for (const RawValue &v : values)
+                               row.append(v.ToVariant());
+                           rows.append(row);
+                       },
+                       &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(rows.size(), ds.recordset().RecordCount());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QCOMPARE(rows.at(r).size(), ds.recordset().FieldNames().size());
+        for (int c = 0; c < int(rows.at(r).size()); ++c) {
+            const QVariant expected = ds.recordset().Value(r, c);
+            QCOMPARE(rows.at(r).at(c).metaType(), expected.metaType());
+            QCOMPARE(rows.at(r).at(c), expected);
+        }
+    }
+}
+
+// Each storage class keeps its kind, and text and blobs their bytes as stored.
+void TestDataSource::forEachRowKinds()
+{
+    QList<RawValue> seen;
+    QList<QByteArray> bytes;
+    QString error;
+    QVERIFY(ForEachRow(m_db, Query{u"SELECT NULL, -42, 1.5, CAST(x'61ff0062' AS TEXT), x'0001'"_s, {}},
+                       [&](const QList<RawValue> &values) {
+                           seen = values;
+                           for (const RawValue &v : values)
+                               bytes.append(v.bytes.toByteArray());
+                       },
+                       &error));
+    QCOMPARE(seen.size(), 5);
+    QCOMPARE(seen.at(0).kind, RawValue::Kind::Null);
+    QCOMPARE(seen.at(1).kind, RawValue::Kind::Integer);
+    QCOMPARE(seen.at(1).integer, -42);
+    QCOMPARE(seen.at(2).kind, RawValue::Kind::Float);
+    QCOMPARE(seen.at(2).real, 1.5);
+    QCOMPARE(seen.at(3).kind, RawValue::Kind::Text);
+    QCOMPARE(bytes.at(3), QByteArray("a\xff\0b", 4));
+    QCOMPARE(seen.at(4).kind, RawValue::Kind::Blob);
+    QCOMPARE(bytes.at(4), QByteArray("\0\1", 2));
 }
 
 QTEST_GUILESS_MAIN(TestDataSource)

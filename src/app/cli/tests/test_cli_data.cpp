@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,8 @@ private slots:
     void lookup_data();
     void lookup();
     void sourcesRows();
+    void sourcesRowsStoredValues_data();
+    void sourcesRowsStoredValues();
     void sourcesFilters_data();
     void sourcesFilters();
     void names();
@@ -112,6 +115,88 @@ void TestCliData::sourcesRows()
                            "שו\"ת בית יעקב החדש\tS\t\tA\t"_s));
     QVERIFY(lines.contains(u"1522\tסימן קכ\t\tאברהם\\tאברם\\tאברמל: שלושתם שם אחד.\tשו\"ת עטרת זקנים\tS\t"
                            "ר' ישראל איסר\tA\tשאלות ותשובות, שני חלקים. החלק השני נדפס אחרי פטירת המחבר."_s));
+}
+
+void TestCliData::sourcesRowsStoredValues_data()
+{
+    // What a card's File_Name holds (bound as text, a blob, a number or Null) and how the
+    // row shows it: as the recordset's text of it, invalid UTF-8 with replacement characters.
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("asText");   // a byte array bound as text, not as a blob
+    QTest::addColumn<QByteArray>("shown");
+    const QByteArray bad = "\xEF\xBF\xBD";
+    QTest::newRow("escapes") << QVariant(u"a\\b\tc\r\nd\\\\"_s) << false << QByteArray(R"(a\\b\tc\r\nd\\\\)");
+    QTest::newRow("points and a character past the BMP") << QVariant(u"אַבְרָהָם 😀"_s) << false
+                                                          << u"אַבְרָהָם 😀"_s.toUtf8();
+    QTest::newRow("noncharacters") << QVariant(u"a\uFFFE\uFFFFb"_s) << false << u"a\uFFFE\uFFFFb"_s.toUtf8();
+    QTest::newRow("a byte order mark at the start is dropped")
+        << QVariant(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\xEF\xBB\xBF")) << true
+        << QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF");
+    QTest::newRow("a NUL character") << QVariant(QByteArray("a\0b", 3)) << true << QByteArray("a\0b", 3);
+    QTest::newRow("empty") << QVariant(u""_s) << false << QByteArray();
+    QTest::newRow("Null") << QVariant() << false << QByteArray();
+    QTest::newRow("whole number") << QVariant(qlonglong(-9223372036854775807LL)) << false
+                                  << QByteArray("-9223372036854775807");
+    QTest::newRow("fraction") << QVariant(0.1) << false << QByteArray("0.1");
+    QTest::newRow("large real") << QVariant(1e20) << false << QByteArray("1.0e+20");
+    QTest::newRow("many digits") << QVariant(123456789.123456789) << false << QByteArray("123456789.123457");
+    QTest::newRow("blob of UTF-8") << QVariant(QByteArray("b\t\xD7\x90")) << false << QByteArray("b\\t\xD7\x90");
+    QTest::newRow("blob, not UTF-8") << QVariant(QByteArray("a\xFF" "b")) << false << "a" + bad + "b";
+    QTest::newRow("a lone byte past ASCII") << QVariant(QByteArray("a\xFF\t")) << true << "a" + bad + "\\t";
+    QTest::newRow("a sequence cut short at the end") << QVariant(QByteArray("x\xD7")) << true << "x" + bad;
+    QTest::newRow("a sequence cut short by a tab") << QVariant(QByteArray("\xE2\x82\t")) << true << bad + bad + "\\t";
+    QTest::newRow("overlong") << QVariant(QByteArray("\xC0\xAF")) << true << bad + bad;
+    QTest::newRow("overlong of three") << QVariant(QByteArray("\xE0\x80\x80")) << true << bad + bad + bad;
+    QTest::newRow("surrogate") << QVariant(QByteArray("\xED\xA0\x80")) << true << bad + bad + bad;
+    QTest::newRow("last before the surrogates") << QVariant(QByteArray("\xED\x9F\xBF")) << true
+                                                << QByteArray("\xED\x9F\xBF");
+    QTest::newRow("past U+10FFFF") << QVariant(QByteArray("\xF4\x90\x80\x80")) << true << bad + bad + bad + bad;
+    QTest::newRow("a continuation byte first") << QVariant(QByteArray("\x80" "abc")) << true << bad + "abc";
+    QTest::newRow("invalid after a byte order mark") << QVariant(QByteArray("\xEF\xBB\xBF\xFF")) << true << bad;
+}
+
+// The rows command writes the stored bytes itself; whatever the column holds, the line
+// reads as the recordset's text of it would.
+void TestCliData::sourcesRowsStoredValues()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, asText);
+    QFETCH(QByteArray, shown);
+    const QString path = m_home.filePath(u"stored.mdb"_s);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "UPDATE Card SET File_Name = ? WHERE Num = 1515", -1, &stmt, nullptr), SQLITE_OK);
+    const QByteArray bytes = stored.typeId() == QMetaType::QString ? stored.toString().toUtf8() : stored.toByteArray();
+    if (stored.isNull())
+        sqlite3_bind_null(stmt, 1);
+    else if (stored.typeId() == QMetaType::LongLong)
+        sqlite3_bind_int64(stmt, 1, stored.toLongLong());
+    else if (stored.typeId() == QMetaType::Double)
+        sqlite3_bind_double(stmt, 1, stored.toDouble());
+    else if (asText || stored.typeId() == QMetaType::QString)
+        sqlite3_bind_text(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_blob(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    const auto run = mavrelon::cli::testing::RunCli(
+        {u"--db"_s, path, u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s}, m_home.path());
+    QCOMPARE(run.exitCode, 0);
+    QByteArray line;
+    for (const QByteArray &l : run.out.split('\n')) {
+        if (l.startsWith("1515\t"))
+            line = l;
+    }
+    QCOMPARE(line.split('\t').size(), 9);
+    QCOMPARE(line.split('\t').at(2), shown);
+    // The card after it is untouched.
+    QVERIFY(run.out.contains("\n1520\t"));
 }
 
 void TestCliData::sourcesFilters_data()
