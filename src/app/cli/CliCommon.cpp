@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,34 @@ void AppendEscapedField(QString &out, const QString &value)
     out += QStringView(value).sliced(copied);
 }
 
+namespace {
+
+// How many of the eight bytes in `w` (the first in the low byte) can be copied as they
+// are: ASCII other than the four escaped characters, and whole two-byte sequences. 0
+// when the bytes need a closer look; 7 when the last byte starts a sequence.
+int PlainBytes(quint64 w)
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 High = 0x8080808080808080ULL;
+    const quint64 top = w & High;
+    const quint64 bit6 = (w << 1) & High;
+    const quint64 bit5 = (w << 2) & High;
+    const quint64 continuation = top & ~bit6;
+    const quint64 lead = top & bit6 & ~bit5;
+    // C0 and C1 would start an overlong form.
+    const quint64 notOverlong = ((w & (Ones * 0x1E)) + Ones * 0x7F) & High;
+    if ((top & bit6 & bit5) != 0 || (lead & ~notOverlong) != 0 || continuation != (lead << 8))
+        return 0;
+    // A byte below 0x0E (tab, LF, CR among them) or a backslash: exact as to whether
+    // there is one, which is all that is asked.
+    const quint64 backslash = w ^ (Ones * '\\');
+    if ((((w - Ones * 0x0E) & ~w) | ((backslash - Ones) & ~backslash)) & High)
+        return 0;
+    return (lead >> 56) != 0 ? 7 : 8;
+}
+
+} // namespace
+
 bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value)
 {
     // One pass that checks the sequences as it copies: the four escaped characters are
@@ -47,6 +76,14 @@ bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value)
     qsizetype copied = bom;
     qsizetype i = bom;
     while (i < n) {
+        if (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (const int plain = PlainBytes(qFromLittleEndian(w))) {
+                i += plain;
+                continue;
+            }
+        }
         const uchar c = p[i];
         if (c < 0x80) {
             if (c <= '\\' && (c == '\\' || c == '\t' || c == '\r' || c == '\n')) {

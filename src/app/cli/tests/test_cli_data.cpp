@@ -152,6 +152,24 @@ void TestCliData::sourcesRowsStoredValues_data()
                                                 << QByteArray("\xED\x9F\xBF");
     QTest::newRow("past U+10FFFF") << QVariant(QByteArray("\xF4\x90\x80\x80")) << true << bad + bad + bad + bad;
     QTest::newRow("a continuation byte first") << QVariant(QByteArray("\x80" "abc")) << true << bad + "abc";
+    // Longer values, read eight bytes at a time, with the odd byte at different places.
+    QTest::newRow("long, a tab and a backslash among Hebrew") << QVariant(u"אברהם ואברם שם\tאחד הם\\ סוף"_s) << false
+                                                             << u"אברהם ואברם שם\\tאחד הם\\\\ סוף"_s.toUtf8();
+    QTest::newRow("long, other control characters kept")
+        << QVariant(u"abc€defgh😀ijklmnopq\u0001rstuvwxyz"_s) << false
+        << u"abc€defgh😀ijklmnopq\u0001rstuvwxyz"_s.toUtf8();
+    QTest::newRow("long, a lone byte among Hebrew")
+        << QVariant(u"אבגד abc"_s.toUtf8() + "\xFF" + u"הו "_s.toUtf8()) << true
+        << u"אבגד abc"_s.toUtf8() + bad + u"הו "_s.toUtf8();
+    QTest::newRow("long, an overlong lead") << QVariant(QByteArray("abcdefgh\xC1\x81ijklmnop")) << true
+                                            << "abcdefgh" + bad + bad + "ijklmnop";
+    QTest::newRow("long, a continuation byte alone") << QVariant(QByteArray("abcdefg\x80hijklmn")) << true
+                                                     << "abcdefg" + bad + "hijklmn";
+    QTest::newRow("long, a lead byte alone") << QVariant(QByteArray("abcd\xD7" "efghijkl")) << true
+                                             << "abcd" + bad + "efghijkl";
+    QTest::newRow("long, a lead byte last") << QVariant(QByteArray("abcdefghijklmn\xD7")) << true
+                                            << "abcdefghijklmn" + bad;
+    QTest::newRow("a lead byte eighth and last") << QVariant(QByteArray("abcdefg\xD7")) << true << "abcdefg" + bad;
     QTest::newRow("invalid after a byte order mark") << QVariant(QByteArray("\xEF\xBB\xBF\xFF")) << true << bad;
 }
 
