@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::cli {
@@ -37,11 +41,39 @@ void AppendEscapedField(QString &out, const QString &value)
 
 namespace {
 
-// How many of the eight bytes in `w` (the first in the low byte) can be copied as they
-// are: ASCII other than the four escaped characters, and whole two-byte sequences. 0
-// when the bytes need a closer look; 7 when the last byte starts a sequence.
-int PlainBytes(quint64 w)
+#ifdef __SSE2__
+// How many of the sixteen bytes at `p` can be copied as they are: ASCII other than the
+// four escaped characters, and whole two-byte sequences. 0 when the bytes need a closer
+// look; 15 when the last byte starts a sequence.
+int PlainBytes(const uchar *p)
 {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Bit i of each mask is about byte i: its top bit, and bits 6 and 5 moved up to it.
+    const unsigned top = unsigned(_mm_movemask_epi8(v));
+    const unsigned bit6 = unsigned(_mm_movemask_epi8(_mm_slli_epi16(v, 1)));
+    const unsigned bit5 = unsigned(_mm_movemask_epi8(_mm_slli_epi16(v, 2)));
+    const unsigned continuation = top & ~bit6;
+    const unsigned lead = top & bit6 & ~bit5;
+    // C0 and C1 would start an overlong form.
+    const __m128i overlong = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0)));
+    // A byte up to 0x0D (tab, LF, CR among them) or a backslash.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x0D)), v);
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    if ((top & bit6 & bit5) != 0 || continuation != ((lead << 1) & 0xFFFF)
+        || _mm_movemask_epi8(_mm_or_si128(overlong, _mm_or_si128(control, backslash))) != 0)
+        return 0;
+    return (lead & 0x8000) != 0 ? 15 : 16;
+}
+constexpr qsizetype PlainWindow = 16;
+#else
+// How many of the eight bytes at `p` can be copied as they are: ASCII other than the
+// four escaped characters, and whole two-byte sequences. 0 when the bytes need a closer
+// look; 7 when the last byte starts a sequence.
+int PlainBytes(const uchar *p)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    w = qFromLittleEndian(w);
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 High = 0x8080808080808080ULL;
     const quint64 top = w & High;
@@ -60,6 +92,8 @@ int PlainBytes(quint64 w)
         return 0;
     return (lead >> 56) != 0 ? 7 : 8;
 }
+constexpr qsizetype PlainWindow = 8;
+#endif
 
 } // namespace
 
@@ -76,10 +110,8 @@ bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value)
     qsizetype copied = bom;
     qsizetype i = bom;
     while (i < n) {
-        if (i + 8 <= n) {
-            quint64 w;
-            std::memcpy(&w, p + i, 8);
-            if (const int plain = PlainBytes(qFromLittleEndian(w))) {
+        if (i + PlainWindow <= n) {
+            if (const int plain = PlainBytes(p + i)) {
                 i += plain;
                 continue;
             }

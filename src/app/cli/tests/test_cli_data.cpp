@@ -170,6 +170,15 @@ void TestCliData::sourcesRowsStoredValues_data()
     QTest::newRow("long, a lead byte last") << QVariant(QByteArray("abcdefghijklmn\xD7")) << true
                                             << "abcdefghijklmn" + bad;
     QTest::newRow("a lead byte eighth and last") << QVariant(QByteArray("abcdefg\xD7")) << true << "abcdefg" + bad;
+    QTest::newRow("a lead byte sixteenth and last") << QVariant(QByteArray("abcdefghijklmno\xD7")) << true
+                                                    << "abcdefghijklmno" + bad;
+    QTest::newRow("longer, a continuation byte alone")
+        << QVariant(QByteArray("abcdefghijk\x80lmnopqrstuvw")) << true << "abcdefghijk" + bad + "lmnopqrstuvw";
+    QTest::newRow("longer, a lead byte before a space")
+        << QVariant(u"אבגדה"_s.toUtf8() + "\xD7 " + u"וזחטי"_s.toUtf8()) << true
+        << u"אבגדה"_s.toUtf8() + bad + " " + u"וזחטי"_s.toUtf8();
+    QTest::newRow("longer, a line break and a carriage return late")
+        << QVariant(u"אבגדהוזחטיכלמנס\r\nעפצ"_s) << false << u"אבגדהוזחטיכלמנס\\r\\nעפצ"_s.toUtf8();
     QTest::newRow("invalid after a byte order mark") << QVariant(QByteArray("\xEF\xBB\xBF\xFF")) << true << bad;
 }
 
