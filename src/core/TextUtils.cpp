@@ -54,7 +54,7 @@ constexpr bool IsWordCode(int code)
 }
 
 // Word characters and points by code, for the scan of MarkNames.
-enum CharClass : quint8 { Other = 0, Word = 1, Point = 2 };
+enum CharClass : quint8 { Other = 0, Word = 1, Point = 2, Reserved = 4 };
 constexpr std::array<quint8, 256> CodeClasses = [] {
     std::array<quint8, 256> classes{};
     for (int code = 0; code < 256; ++code)
@@ -71,6 +71,8 @@ const std::array<quint8, 0x600> &LowClasses()
         for (int u = 0; u < 0x600; ++u) {
             const int code = cp1255::CodeOf(QChar(char16_t(u)));
             table[u] = code < 0 ? quint8(Other) : CodeClasses[code];
+            if (u == 1 || u == 2 || u == CodeOpen.unicode() || u == CodeClose.unicode())
+                table[u] |= Reserved;
         }
         return table;
     }();
@@ -285,9 +287,15 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
     return result;
 }
 
-void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+namespace {
+
+// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
+// character: the scan that marks names finds them without a pass of its own.
+bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
+                  bool stopAtReserved)
 {
     const ClassTable &low = LowClasses();
+    const qsizetype before = result.size();
     QString bare;
     const QStringView all(text);
     qsizetype copied = 0;   // all before this is in result
@@ -303,6 +311,10 @@ void AppendMarkedNames(QString &result, const QString &text, const NameSet &sele
             classes |= c;
             ++position;
         } while (position < all.size());
+        if (stopAtReserved && (classes & Reserved)) {
+            result.truncate(before);
+            return false;
+        }
         const bool pointed = classes & Point;
         const QStringView token = all.sliced(start, position - start);
         if (pointed) {
@@ -346,6 +358,19 @@ void AppendMarkedNames(QString &result, const QString &text, const NameSet &sele
         copied = position;
     }
     result += all.sliced(copied);
+    return true;
+}
+
+} // namespace
+
+void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false);
+}
+
+bool TryAppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    return AppendMarked(result, text, selectedNames, hebrewDisplay, true);
 }
 
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)

@@ -80,6 +80,10 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
 // The same, appended to `out`.
 void AppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
+// The same, unless the text holds a character that the results markup keeps for itself
+// (1 and 2 around a source number, CodeOpen and CodeClose): then nothing is appended and
+// the answer is false.
+bool TryAppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
 
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);
