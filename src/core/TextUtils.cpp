@@ -106,22 +106,22 @@ void AppendCode(QString &out, QStringView name)
     out += CodeClose;
 }
 
-// Replaces the last character of `out` by the legacy character of its code + `delta`.
+// Replaces the last character of a word by the legacy character of its code + `delta`.
 // A mark with nothing before it is dropped, as the program always did; so is a mark
 // after a character that has no Windows-1255 code, or whose shifted code would fall
 // outside a byte: such a character cannot be carried in the 8-bit layout, and keeping
 // it unchanged is better than inventing a glyph.
-void ShiftLast(QString &out, int delta)
+void ShiftLast(QChar *word, qsizetype length, int delta)
 {
-    if (out.isEmpty())
+    if (length == 0)
         return;
-    const int code = cp1255::CodeOf(out.back());
+    const int code = cp1255::CodeOf(word[length - 1]);
     if (code < 0)
         return;
     const int shifted = code + delta;
     if (shifted < 0 || shifted > 255)
         return;
-    out.back() = cp1255::LegacyChar(shifted);
+    word[length - 1] = cp1255::LegacyChar(shifted);
 }
 
 } // namespace
@@ -225,24 +225,58 @@ bool ModifiesLetter(int code)
     return code == Dagesh || code == ShinDot || code == SinDot;
 }
 
+// A character of a pointed word written at word[length]; marks never make it longer.
+void AppendMultimode(QChar *word, qsizetype &length, QChar c)
+{
+    const int code = FastCodeOf(c);
+    if (code >= FirstPoint && code <= LastVowel)
+        word[length++] = cp1255::LegacyChar(code - 16);
+    else if (code == Dagesh)
+        ShiftLast(word, length, -32);
+    else if (code == ShinDot)
+        ShiftLast(word, length, 3);
+    else if (code == SinDot)
+        ShiftLast(word, length, 2);
+    else
+        word[length++] = c;
+}
+
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
 // layout changes the letter for a dagesh or dot, so these move to the front of the marks
 // on their letter; text in typing order is left as it is. Marks before the first letter
 // keep their order.
-void AppendMultimode(QString &out, QChar c)
+// Appended to `out` and written in place: the marking writes each pointed word of
+// thousands of passages.
+void AppendMultimodeCodes(QString &out, QStringView text)
 {
-    const int code = FastCodeOf(c);
-    if (code >= FirstPoint && code <= LastVowel)
-        out += cp1255::LegacyChar(code - 16);
-    else if (code == Dagesh)
-        ShiftLast(out, -32);
-    else if (code == ShinDot)
-        ShiftLast(out, 3);
-    else if (code == SinDot)
-        ShiftLast(out, 2);
-    else
-        out += c;
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n);
+    QChar *const word = out.data() + start;
+    qsizetype length = 0;
+    qsizetype i = 0;
+    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
+        AppendMultimode(word, length, text.at(i++));
+    while (i < n) {
+        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
+            AppendMultimode(word, length, text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            if (ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(word, length, text.at(k));
+        }
+        for (qsizetype k = i; k < end; ++k) {
+            if (!ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(word, length, text.at(k));
+        }
+        i = end;
+    }
+    out.truncate(start + length);
 }
 
 } // namespace
@@ -251,29 +285,18 @@ QString ToMultimodeCodes(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
-        AppendMultimode(out, text.at(i++));
-    while (i < n) {
-        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
-            AppendMultimode(out, text.at(i++));
-            continue;
-        }
-        qsizetype end = i;
-        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
-            ++end;
-        for (qsizetype k = i; k < end; ++k) {
-            if (ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(out, text.at(k));
-        }
-        for (qsizetype k = i; k < end; ++k) {
-            if (!ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(out, text.at(k));
-        }
-        i = end;
-    }
+    AppendMultimodeCodes(out, text);
     return out;
+}
+
+// Out of line, so that the test of the length, which answers most words, stays small
+// enough to be inlined in the scan.
+bool NameSet::Find(QStringView name) const
+{
+    // A few names are compared in place; a large family is looked up.
+    if (!m_few.isEmpty() || m_names.isEmpty())
+        return m_few.contains(name);
+    return m_names.contains(name.toString());
 }
 
 // A results document marks thousands of passages: the text is copied in stretches
@@ -318,12 +341,16 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
         const bool pointed = classes & Point;
         const QStringView token = all.sliced(start, position - start);
         if (pointed) {
-            bare.clear();
+            // The word without its points, written into one buffer kept for the passage.
+            if (bare.size() < token.size())
+                bare.resize(token.size());
+            QChar *letters = bare.data();
+            qsizetype count = 0;
             for (QChar c : token) {
                 if (!(ClassOf(c, low) & Point))
-                    bare += c;
+                    letters[count++] = c;
             }
-            const bool found = selectedNames.Contains(bare);
+            const bool found = selectedNames.Contains(QStringView(letters, count));
             result += all.sliced(copied, start - copied);
             if (found) {
                 AppendCode(result, u"C1");
@@ -331,7 +358,7 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
             } else {
                 AppendCode(result, u"N5");
             }
-            result += ToMultimodeCodes(token.toString());
+            AppendMultimodeCodes(result, token);
             AppendCode(result, u"N0");
             if (found)
                 AppendCode(result, u"C0");

@@ -61,13 +61,12 @@ public:
         const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
         if (!possible)
             return false;
-        // A few names are compared in place; a large family is looked up.
-        if (!m_few.isEmpty() || m_names.isEmpty())
-            return m_few.contains(name);
-        return m_names.contains(name.toString());
+        return possible && Find(name);
     }
 
 private:
+    bool Find(QStringView name) const;
+
     QSet<QString> m_names;
     QStringList m_few;       // the names when there are only a few
     quint64 m_lengths = 0;   // bit n: a chosen name of n characters
