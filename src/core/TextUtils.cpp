@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Codec1255.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -99,12 +100,14 @@ QString FromCodes(std::initializer_list<int> codes)
     return s;
 }
 
-void AppendCode(QString &out, QStringView name)
-{
-    out += CodeOpen;
-    out += name;
-    out += CodeClose;
-}
+// The codes MarkNames writes, each sequence appended at once (16 and 17 are CodeOpen
+// and CodeClose).
+constexpr QStringView FoundOpen = u"\u0010C1\u0011\u0010N1\u0011";
+constexpr QStringView FoundClose = u"\u0010N0\u0011\u0010C0\u0011";
+constexpr QStringView FoundPointedOpen = u"\u0010C1\u0011\u0010N5\u0011";
+constexpr QStringView PointedOpen = u"\u0010N5\u0011";
+constexpr QStringView PointedClose = u"\u0010N0\u0011";
+constexpr QStringView FoundPointedClose = FoundClose;
 
 // Replaces the last character of a word by the legacy character of its code + `delta`.
 // A mark with nothing before it is dropped, as the program always did; so is a mark
@@ -294,8 +297,12 @@ QString ToMultimodeCodes(const QString &text)
 bool NameSet::Find(QStringView name) const
 {
     // A few names are compared in place; a large family is looked up.
-    if (!m_few.isEmpty() || m_names.isEmpty())
-        return m_few.contains(name);
+    if (!m_few.isEmpty() || m_names.isEmpty()) {
+        const auto same = [name](const QString &few) {
+            return few.size() == name.size() && std::equal(name.begin(), name.end(), few.cbegin());
+        };
+        return std::any_of(m_few.cbegin(), m_few.cend(), same);
+    }
     return m_names.contains(name.toString());
 }
 
@@ -352,16 +359,9 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
             }
             const bool found = selectedNames.Contains(QStringView(letters, count));
             result += all.sliced(copied, start - copied);
-            if (found) {
-                AppendCode(result, u"C1");
-                AppendCode(result, u"N5");
-            } else {
-                AppendCode(result, u"N5");
-            }
+            result += found ? FoundPointedOpen : PointedOpen;
             AppendMultimodeCodes(result, token);
-            AppendCode(result, u"N0");
-            if (found)
-                AppendCode(result, u"C0");
+            result += found ? FoundPointedClose : PointedClose;
             copied = position;
             continue;
         }
@@ -370,18 +370,14 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
         if (!found && !reverse)
             continue;
         result += all.sliced(copied, start - copied);
-        if (found) {
-            AppendCode(result, u"C1");
-            AppendCode(result, u"N1");
-        }
+        if (found)
+            result += FoundOpen;
         if (reverse)
             result += ReverseText(token.toString());
         else
             result += token;
-        if (found) {
-            AppendCode(result, u"N0");
-            AppendCode(result, u"C0");
-        }
+        if (found)
+            result += FoundClose;
         copied = position;
     }
     result += all.sliced(copied);
