@@ -328,19 +328,23 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
     const qsizetype before = result.size();
     QString bare;
     const QStringView all(text);
+    const char16_t *const chars = all.utf16();
+    const qsizetype n = all.size();
     qsizetype copied = 0;   // all before this is in result
     qsizetype position = 0;
-    while (position < all.size()) {
+    while (position < n) {
+        // A token: the first character decides whether it is a word; each is classed once.
         const qsizetype start = position;
-        const quint8 word = ClassOf(all.at(position), low) & Word;
-        quint8 classes = 0;
-        do {
-            const quint8 c = ClassOf(all.at(position), low);
+        quint8 classes = ClassOf(QChar(chars[position]), low);
+        const quint8 word = classes & Word;
+        ++position;
+        while (position < n) {
+            const quint8 c = ClassOf(QChar(chars[position]), low);
             if ((c & Word) != word)
                 break;
             classes |= c;
             ++position;
-        } while (position < all.size());
+        }
         if (stopAtReserved && (classes & Reserved)) {
             result.truncate(before);
             return false;
