@@ -59,8 +59,6 @@ public:
     bool Contains(QStringView name) const
     {
         const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
-        if (!possible)
-            return false;
         return possible && Find(name);
     }
 

@@ -5,7 +5,6 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -96,8 +95,8 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
                                      bool hebrewDisplay)
 {
     ResultsDocument result;
-    // The columns once: a name compared without case for every field of every row cost
-    // a fifth of the whole.
+    // The columns once, not a search of the field names without case for every field of
+    // every row.
     const int nameColumn = sources.Column(u"Name"_s);
     const int placeColumn = sources.Column(u"Point_To_Place"_s);
     const int textColumn = sources.Column(u"Text"_s);
