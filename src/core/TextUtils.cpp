@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Codec1255.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +55,7 @@ constexpr bool IsWordCode(int code)
 }
 
 // Word characters and points by code, for the scan of MarkNames.
-enum CharClass : quint8 { Other = 0, Word = 1, Point = 2 };
+enum CharClass : quint8 { Other = 0, Word = 1, Point = 2, Reserved = 4 };
 constexpr std::array<quint8, 256> CodeClasses = [] {
     std::array<quint8, 256> classes{};
     for (int code = 0; code < 256; ++code)
@@ -71,6 +72,8 @@ const std::array<quint8, 0x600> &LowClasses()
         for (int u = 0; u < 0x600; ++u) {
             const int code = cp1255::CodeOf(QChar(char16_t(u)));
             table[u] = code < 0 ? quint8(Other) : CodeClasses[code];
+            if (u == 1 || u == 2 || u == CodeOpen.unicode() || u == CodeClose.unicode())
+                table[u] |= Reserved;
         }
         return table;
     }();
@@ -97,29 +100,31 @@ QString FromCodes(std::initializer_list<int> codes)
     return s;
 }
 
-void AppendCode(QString &out, QStringView name)
-{
-    out += CodeOpen;
-    out += name;
-    out += CodeClose;
-}
+// The codes MarkNames writes, each sequence appended at once (16 and 17 are CodeOpen
+// and CodeClose).
+constexpr QStringView FoundOpen = u"\u0010C1\u0011\u0010N1\u0011";
+constexpr QStringView FoundClose = u"\u0010N0\u0011\u0010C0\u0011";
+constexpr QStringView FoundPointedOpen = u"\u0010C1\u0011\u0010N5\u0011";
+constexpr QStringView PointedOpen = u"\u0010N5\u0011";
+constexpr QStringView PointedClose = u"\u0010N0\u0011";
+constexpr QStringView FoundPointedClose = FoundClose;
 
-// Replaces the last character of `out` by the legacy character of its code + `delta`.
+// Replaces the last character of a word by the legacy character of its code + `delta`.
 // A mark with nothing before it is dropped, as the program always did; so is a mark
 // after a character that has no Windows-1255 code, or whose shifted code would fall
 // outside a byte: such a character cannot be carried in the 8-bit layout, and keeping
 // it unchanged is better than inventing a glyph.
-void ShiftLast(QString &out, int delta)
+void ShiftLast(QChar *word, qsizetype length, int delta)
 {
-    if (out.isEmpty())
+    if (length == 0)
         return;
-    const int code = cp1255::CodeOf(out.back());
+    const int code = cp1255::CodeOf(word[length - 1]);
     if (code < 0)
         return;
     const int shifted = code + delta;
     if (shifted < 0 || shifted > 255)
         return;
-    out.back() = cp1255::LegacyChar(shifted);
+    word[length - 1] = cp1255::LegacyChar(shifted);
 }
 
 } // namespace
@@ -223,24 +228,58 @@ bool ModifiesLetter(int code)
     return code == Dagesh || code == ShinDot || code == SinDot;
 }
 
+// A character of a pointed word written at word[length]; marks never make it longer.
+void AppendMultimode(QChar *word, qsizetype &length, QChar c)
+{
+    const int code = FastCodeOf(c);
+    if (code >= FirstPoint && code <= LastVowel)
+        word[length++] = cp1255::LegacyChar(code - 16);
+    else if (code == Dagesh)
+        ShiftLast(word, length, -32);
+    else if (code == ShinDot)
+        ShiftLast(word, length, 3);
+    else if (code == SinDot)
+        ShiftLast(word, length, 2);
+    else
+        word[length++] = c;
+}
+
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
 // layout changes the letter for a dagesh or dot, so these move to the front of the marks
 // on their letter; text in typing order is left as it is. Marks before the first letter
 // keep their order.
-void AppendMultimode(QString &out, QChar c)
+// Appended to `out` and written in place: the marking writes each pointed word of
+// thousands of passages.
+void AppendMultimodeCodes(QString &out, QStringView text)
 {
-    const int code = FastCodeOf(c);
-    if (code >= FirstPoint && code <= LastVowel)
-        out += cp1255::LegacyChar(code - 16);
-    else if (code == Dagesh)
-        ShiftLast(out, -32);
-    else if (code == ShinDot)
-        ShiftLast(out, 3);
-    else if (code == SinDot)
-        ShiftLast(out, 2);
-    else
-        out += c;
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n);
+    QChar *const word = out.data() + start;
+    qsizetype length = 0;
+    qsizetype i = 0;
+    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
+        AppendMultimode(word, length, text.at(i++));
+    while (i < n) {
+        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
+            AppendMultimode(word, length, text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            if (ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(word, length, text.at(k));
+        }
+        for (qsizetype k = i; k < end; ++k) {
+            if (!ModifiesLetter(FastCodeOf(text.at(k))))
+                AppendMultimode(word, length, text.at(k));
+        }
+        i = end;
+    }
+    out.truncate(start + length);
 }
 
 } // namespace
@@ -249,29 +288,22 @@ QString ToMultimodeCodes(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
-        AppendMultimode(out, text.at(i++));
-    while (i < n) {
-        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
-            AppendMultimode(out, text.at(i++));
-            continue;
-        }
-        qsizetype end = i;
-        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
-            ++end;
-        for (qsizetype k = i; k < end; ++k) {
-            if (ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(out, text.at(k));
-        }
-        for (qsizetype k = i; k < end; ++k) {
-            if (!ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(out, text.at(k));
-        }
-        i = end;
-    }
+    AppendMultimodeCodes(out, text);
     return out;
+}
+
+// Out of line, so that the test of the length, which answers most words, stays small
+// enough to be inlined in the scan.
+bool NameSet::Find(QStringView name) const
+{
+    // A few names are compared in place; a large family is looked up.
+    if (!m_few.isEmpty() || m_names.isEmpty()) {
+        const auto same = [name](const QString &few) {
+            return few.size() == name.size() && std::equal(name.begin(), name.end(), few.cbegin());
+        };
+        return std::any_of(m_few.cbegin(), m_few.cend(), same);
+    }
+    return m_names.contains(name.toString());
 }
 
 // A results document marks thousands of passages: the text is copied in stretches
@@ -285,44 +317,55 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
     return result;
 }
 
-void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+namespace {
+
+// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
+// character: the scan that marks names finds them without a pass of its own.
+bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
+                  bool stopAtReserved)
 {
     const ClassTable &low = LowClasses();
+    const qsizetype before = result.size();
     QString bare;
     const QStringView all(text);
+    const char16_t *const chars = all.utf16();
+    const qsizetype n = all.size();
     qsizetype copied = 0;   // all before this is in result
     qsizetype position = 0;
-    while (position < all.size()) {
+    while (position < n) {
+        // A token: the first character decides whether it is a word; each is classed once.
         const qsizetype start = position;
-        const quint8 word = ClassOf(all.at(position), low) & Word;
-        quint8 classes = 0;
-        do {
-            const quint8 c = ClassOf(all.at(position), low);
+        quint8 classes = ClassOf(QChar(chars[position]), low);
+        const quint8 word = classes & Word;
+        ++position;
+        while (position < n) {
+            const quint8 c = ClassOf(QChar(chars[position]), low);
             if ((c & Word) != word)
                 break;
             classes |= c;
             ++position;
-        } while (position < all.size());
+        }
+        if (stopAtReserved && (classes & Reserved)) {
+            result.truncate(before);
+            return false;
+        }
         const bool pointed = classes & Point;
         const QStringView token = all.sliced(start, position - start);
         if (pointed) {
-            bare.clear();
+            // The word without its points, written into one buffer kept for the passage.
+            if (bare.size() < token.size())
+                bare.resize(token.size());
+            QChar *letters = bare.data();
+            qsizetype count = 0;
             for (QChar c : token) {
                 if (!(ClassOf(c, low) & Point))
-                    bare += c;
+                    letters[count++] = c;
             }
-            const bool found = selectedNames.Contains(bare);
+            const bool found = selectedNames.Contains(QStringView(letters, count));
             result += all.sliced(copied, start - copied);
-            if (found) {
-                AppendCode(result, u"C1");
-                AppendCode(result, u"N5");
-            } else {
-                AppendCode(result, u"N5");
-            }
-            result += ToMultimodeCodes(token.toString());
-            AppendCode(result, u"N0");
-            if (found)
-                AppendCode(result, u"C0");
+            result += found ? FoundPointedOpen : PointedOpen;
+            AppendMultimodeCodes(result, token);
+            result += found ? FoundPointedClose : PointedClose;
             copied = position;
             continue;
         }
@@ -331,21 +374,30 @@ void AppendMarkedNames(QString &result, const QString &text, const NameSet &sele
         if (!found && !reverse)
             continue;
         result += all.sliced(copied, start - copied);
-        if (found) {
-            AppendCode(result, u"C1");
-            AppendCode(result, u"N1");
-        }
+        if (found)
+            result += FoundOpen;
         if (reverse)
             result += ReverseText(token.toString());
         else
             result += token;
-        if (found) {
-            AppendCode(result, u"N0");
-            AppendCode(result, u"C0");
-        }
+        if (found)
+            result += FoundClose;
         copied = position;
     }
     result += all.sliced(copied);
+    return true;
+}
+
+} // namespace
+
+void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false);
+}
+
+bool TryAppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    return AppendMarked(result, text, selectedNames, hebrewDisplay, true);
 }
 
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)

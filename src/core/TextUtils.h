@@ -59,15 +59,12 @@ public:
     bool Contains(QStringView name) const
     {
         const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
-        if (!possible)
-            return false;
-        // A few names are compared in place; a large family is looked up.
-        if (!m_few.isEmpty() || m_names.isEmpty())
-            return m_few.contains(name);
-        return m_names.contains(name.toString());
+        return possible && Find(name);
     }
 
 private:
+    bool Find(QStringView name) const;
+
     QSet<QString> m_names;
     QStringList m_few;       // the names when there are only a few
     quint64 m_lengths = 0;   // bit n: a chosen name of n characters
@@ -80,6 +77,10 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay);
 // The same, appended to `out`.
 void AppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
+// The same, unless the text holds a character that the results markup keeps for itself
+// (1 and 2 around a source number, CodeOpen and CodeClose): then nothing is appended and
+// the answer is false.
+bool TryAppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
 
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);

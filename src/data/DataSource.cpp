@@ -59,6 +59,18 @@ bool Recordset::HasField(const QString &name) const
     return ColumnOf(m_fields, name) >= 0;
 }
 
+int Recordset::Column(const QString &name) const
+{
+    return ColumnOf(m_fields, name);
+}
+
+QVariant Recordset::Field(int column) const
+{
+    if (Bof() || Eof())
+        return {};
+    return m_rows.at(m_pos).value(column);
+}
+
 QVariant Recordset::Value(qsizetype row, int column) const
 {
     if (row < 0 || row >= m_rows.size())
@@ -75,7 +87,12 @@ void Recordset::Reset(QStringList fields, QVector<QVariantList> rows)
 
 QString GetFieldText(const Recordset &rs, const QString &name)
 {
-    const QVariant v = rs.Field(name);
+    return GetFieldText(rs, rs.Column(name));
+}
+
+QString GetFieldText(const Recordset &rs, int column)
+{
+    const QVariant v = rs.Field(column);
     return v.isNull() ? QString() : v.toString();
 }
 

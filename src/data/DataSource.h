@@ -24,6 +24,10 @@ public:
     void Move(qsizetype n);                  // n rows on from the current row
     QVariant Field(const QString &name) const;   // null QVariant without a current row
     bool HasField(const QString &name) const;
+    // The column a field name addresses, for reading many rows without looking the name
+    // up in each; -1 when there is none (Field(-1) is then null, as for an unknown name).
+    int Column(const QString &name) const;
+    QVariant Field(int column) const;
 
     qsizetype RecordCount() const { return m_rows.size(); }
     qsizetype AbsolutePosition() const { return m_pos; }   // -1 before the first, RecordCount() past the last
@@ -41,6 +45,7 @@ private:
 // The value of the named field of the current row as text; empty for Null or when
 // there is no current row.
 QString GetFieldText(const Recordset &rs, const QString &name);
+QString GetFieldText(const Recordset &rs, int column);
 
 // One value of a row as the database holds it, for a reader that passes rows on as they
 // come instead of keeping them. `bytes` (Text as stored, Blob) lasts until the next row.

@@ -5,7 +5,6 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,14 +29,26 @@ QString SachHakolString(bool hebrewDisplay)
 QString MekorotString() { return MekorotString(core::State().HebrewDisplay); }
 QString SachHakolString() { return SachHakolString(core::State().HebrewDisplay); }
 
+namespace {
+
+// Every passage is read and almost none has one: one comparison a character, and the
+// four only below it.
+bool HasMarkupCharacters(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u <= 17 && (u == 1 || u == 2 || u == 16 || u == 17))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString CleanDocumentText(const QString &text)
 {
     // Almost every text has none of them: then it is shared, not copied.
-    const bool clean = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 1 || u == 2 || u == 16 || u == 17;
-    });
-    if (clean)
+    if (!HasMarkupCharacters(text))
         return text;
     QString out = text;
     out.removeIf([](QChar c) {
@@ -84,9 +95,14 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
                                      bool hebrewDisplay)
 {
     ResultsDocument result;
+    // The columns once, not a search of the field names without case for every field of
+    // every row.
+    const int nameColumn = sources.Column(u"Name"_s);
+    const int placeColumn = sources.Column(u"Point_To_Place"_s);
+    const int textColumn = sources.Column(u"Text"_s);
     qsizetype size = 0;
     for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, u"Text"_s).size() + data::GetFieldText(sources, u"Name"_s).size() + 80;
+        size += data::GetFieldText(sources, textColumn).size() + data::GetFieldText(sources, nameColumn).size() + 80;
     QString doc;
     doc.reserve(size + size / 8);
     doc += richtext::Header(2);
@@ -103,18 +119,23 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
         doc += richtext::SourceNumber(counter);
         doc += u".%";
         AppendFieldLabel(doc, sefer, false);
-        doc += CleanDocumentText(data::GetFieldText(sources, u"Name"_s));
+        doc += CleanDocumentText(data::GetFieldText(sources, nameColumn));
         doc += u'%';
         // Only the empty string leaves the place line out: a citation without any value
         // still gets its line, with nothing after the label.
-        const QVariant place = sources.Field(u"Point_To_Place"_s);
-        if (place.isNull() || !place.toString().isEmpty()) {
+        const QVariant place = sources.Field(placeColumn);
+        const QString placeText = place.toString();
+        if (place.isNull() || !placeText.isEmpty()) {
             AppendFieldLabel(doc, tsiun, true);
-            doc += CleanDocumentText(place.toString());
+            doc += CleanDocumentText(placeText);
             doc += u'%';
         }
         AppendFieldLabel(doc, tamlil, true);
-        core::AppendMarkedNames(doc, CleanDocumentText(data::GetFieldText(sources, u"Text"_s)), names, hebrewDisplay);
+        // The marking finds the reserved characters in its own scan; the rare passage
+        // that has one is cleaned first.
+        const QString text = data::GetFieldText(sources, textColumn);
+        if (!core::TryAppendMarkedNames(doc, text, names, hebrewDisplay))
+            core::AppendMarkedNames(doc, CleanDocumentText(text), names, hebrewDisplay);
         doc += u'%';
         sources.MoveNext();
     }

@@ -271,6 +271,31 @@ private slots:
         QCOMPARE(MarkNames(text, names, hebrewDisplay), result);
     }
 
+    // Appended after what is already there, and nothing at all when the text holds a
+    // character of the results markup, wherever it stands.
+    void tryAppendMarkedNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("appended");
+        const QString david = u"\u05D3\u05D5\u05D3"_s;
+        QTest::newRow("plain") << u"x "_s + david + u" y"_s << true;
+        QTest::newRow("pointed") << u"\u05D3\u05B8\u05D5\u05B4\u05D3"_s << true;
+        QTest::newRow("number open inside a name") << u"\u05D3\u0001\u05D5\u05D3"_s << false;
+        QTest::newRow("number close first") << u"\u0002"_s + david << false;
+        QTest::newRow("code open in pointed text") << u"\u05D3\u05B8\u0010C1"_s << false;
+        QTest::newRow("code close last") << david + u"\u0011"_s << false;
+        QTest::newRow("other controls and legacy characters") << u"a\tb\u0003\u0012\uF001\uF010"_s << true;
+    }
+    void tryAppendMarkedNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, appended);
+        const NameSet names({u"\u05D3\u05D5\u05D3"_s});
+        QString out = u"before"_s;
+        QCOMPARE(TryAppendMarkedNames(out, text, names, false), appended);
+        QCOMPARE(out, appended ? u"before"_s + MarkNames(text, names, false) : u"before"_s);
+    }
+
     void markNamesReadsTheApplicationState()
     {
         AppState &state = State();

@@ -121,6 +121,17 @@ private slots:
         QCOMPARE(r.document.count(QChar(char16_t(1))), 1);
     }
 
+    // The reserved characters go before the names are looked for: a name they split is
+    // marked, and so is the passage's other name.
+    void reservedCharactersGoBeforeMarking()
+    {
+        const QString text = u"\u05D0\u05D1"_s + O + u"\u05E8\u05DD \u05D0\u05D1\u05E8\u05DD"_s;
+        data::Recordset rs = Sources({{u"b"_s, u"p"_s, text}});
+        const auto r = results::BuildResultsDocument(rs, {u"\u05D0\u05D1\u05E8\u05DD"_s}, true);
+        const QString marked = B(u"C1"_s) + B(u"N1"_s) + u"\u05D0\u05D1\u05E8\u05DD"_s + B(u"N0"_s) + B(u"C0"_s);
+        QCOMPARE(r.document, Header + NumberLine(1) + BookLine(u"b"_s) + PlaceLine(u"p"_s) + TextLine(marked + u' ' + marked));
+    }
+
     void emptyRecordSetGivesHeaderOnly()
     {
         data::Recordset rs = Sources({});
