@@ -436,13 +436,6 @@ void frmMain::optAshkenazim_Click(int index)
     m_optAshkenazim->Choose(index);
 }
 
-void frmMain::ReadFilters()
-{
-    core::AppState &state = core::State();
-    state.BookKindFilter = BookKindFilterFor(ChosenIndex(*m_optSfarim));
-    state.CommunityFilter = CommunityFilterFor(ChosenIndex(*m_optAshkenazim));
-}
-
 void frmMain::cmdSelectAll_Click()
 {
     if (m_lbNames->SelCount() < m_lbNames->ListCount()) {

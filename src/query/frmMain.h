@@ -113,7 +113,6 @@ public slots:
 
 public:
     void ReadNameType();
-    void ReadFilters();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
