@@ -52,6 +52,12 @@ int ChosenIndex(const ui::OptionGroup &group)
     return group.IsRed(0) ? 0 : group.IsRed(1) ? 1 : 2;
 }
 
+// The name type the male/female options choose.
+QString ChosenNameType(const ui::OptionGroup &group)
+{
+    return group.IsRed(0) ? u"M"_s : u"F"_s;
+}
+
 } // namespace
 
 QString BookKindFilterFor(int chosenSfarim)
@@ -395,7 +401,7 @@ void frmMain::cmdSearch_Click()
 
 void frmMain::ReadNameType()
 {
-    m_session.NameType = m_optMale->IsRed(0) ? u"M"_s : u"F"_s;
+    m_session.NameType = ChosenNameType(*m_optMale);
 }
 
 void frmMain::optMale_Click(int index)
@@ -498,7 +504,7 @@ data::NameSearch &frmMain::NameSearch()
 void frmMain::txtName_Edited()
 {
     QStringList spellings;
-    if (!NameSearch().Complete(m_optMale->IsRed(0) ? u"M"_s : u"F"_s, m_txtName->text(), spellings))
+    if (!NameSearch().Complete(ChosenNameType(*m_optMale), m_txtName->text(), spellings))
         spellings.clear();
     QList<ui::CompletionPopup::Entry> entries;
     for (const QString &spelling : std::as_const(spellings))
