@@ -65,6 +65,16 @@ QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
     return chunks;
 }
 
+// Whether a blank line goes before this paragraph: it numbers a source and an earlier
+// source has been written. Keeps the last source written in *lastSource.
+bool OpensNextSource(const Paragraph &p, int *lastSource)
+{
+    const bool gap = p.numberLine && *lastSource >= 0;
+    if (p.source >= 0)
+        *lastSource = p.source;
+    return gap;
+}
+
 // The text exports read only which characters each paragraph shows; the print text
 // also places the runs of every line.
 LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = false)
@@ -91,10 +101,8 @@ QString PlainText(const Document &doc, const ExportRequest &r)
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
-        if (p.numberLine && lastSource >= 0)
+        if (OpensNextSource(p, &lastSource))
             lines.append(QString());
-        if (p.source >= 0)
-            lastSource = p.source;
         const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         QString text;
         int segment = -1;
@@ -267,10 +275,8 @@ QString Html(const Document &doc, const ExportRequest &r)
         if (!Included(doc, i, r))
             continue;
         const Paragraph &p = doc.paragraphs.at(i);
-        if (p.numberLine && lastSource >= 0)
+        if (OpensNextSource(p, &lastSource))
             body += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
-        if (p.source >= 0)
-            lastSource = p.source;
         const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
         const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                          [](const Segment &seg) { return seg.column > 0; });

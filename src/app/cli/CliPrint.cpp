@@ -41,6 +41,16 @@ int PrinterProblem(Context &ctx)
     return ExitNotWritten;
 }
 
+// Writes the PDF out if the document printed into it; 0 when the file is written.
+int CommitPdf(Context &ctx, print::PdfFile &pdf, const QString &pdfPath, bool printed)
+{
+    const QString error = printed ? pdf.Commit() : u"the PDF writer failed"_s;
+    if (error.isEmpty())
+        return 0;
+    ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
+    return ExitNotWritten;
+}
+
 bool ReadTwips(const QString &text, double &value)
 {
     bool ok = false;
@@ -151,11 +161,8 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
     for (const print::Operation &op : std::as_const(log))
         ctx.out << print::FormatOperation(op) << '\n';
     if (pdf) {
-        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
-        if (!error.isEmpty()) {
-            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
-            return ExitNotWritten;
-        }
+        if (const int rc = CommitPdf(ctx, *pdf, pdfPath, printed))
+            return rc;
     } else if (!printed) {
         if (toPrinter)
             return PrinterProblem(ctx);
@@ -187,11 +194,8 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
         setup.Heading = *heading;
     const bool printed = print::PrintMarkup(device, device, markup, request, setup, heading != nullptr);
     if (pdf) {
-        const QString error = printed ? pdf->Commit() : u"the PDF writer failed"_s;
-        if (!error.isEmpty()) {
-            ctx.err << core::CannotWriteMessage(pdfPath, error) << '\n';
-            return ExitNotWritten;
-        }
+        if (const int rc = CommitPdf(ctx, *pdf, pdfPath, printed))
+            return rc;
     } else if (!printed) {
         return PrinterProblem(ctx);
     }
