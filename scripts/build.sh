@@ -5,4 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 shift || true
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# MAVRELON_JOBS caps the jobs on a shared machine.
+cmake --build "$build" --parallel "${MAVRELON_JOBS:-$(nproc)}"

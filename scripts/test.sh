@@ -11,4 +11,4 @@ else
   # The benchmarks are built too, so that they keep compiling; they are run by hand.
   bash "$root/scripts/build.sh" "$build" -DMAVRELON_BUILD_BENCH=ON
 fi
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --parallel "${MAVRELON_JOBS:-$(nproc)}"
