@@ -6,9 +6,13 @@
 #include "core/Codec1255.h"
 
 #include <QList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +91,125 @@ LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = fal
     return o;
 }
 
+// What one paragraph shows, as the text exports write it.
+struct Shown final {
+    QList<Chunk> chunks;
+    bool truncated = false;
+};
+
+Shown ShowParagraph(const Document &doc, int paragraph, const TextMeasure &measure, const LayoutOptions &options)
+{
+    const Paragraph &p = doc.paragraphs.at(paragraph);
+    const ParagraphLayout pl = LayoutParagraph(p, doc, measure, options);
+    return Shown{Chunks(p, pl), pl.truncated};
+}
+
+// The included paragraphs of a document as they show, laid out ahead of the writer on
+// other threads when the document is long: paragraphs break independently of each other,
+// the writer takes them in order, and no more than a window of them waits at a time.
+// Each thread measures with its own fonts; the widths are shared, so a word is mostly
+// shaped once. A short document is laid out on the calling thread.
+class ShownParagraphs final
+{
+public:
+    ShownParagraphs(const Document &doc, const ExportRequest &r, const std::array<settings::FontStyle, StyleCount> &fonts,
+                    const ScreenMeasure &measure, const LayoutOptions &options)
+        : m_doc(doc), m_fonts(fonts), m_measure(measure), m_options(options)
+    {
+        for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
+            if (Included(doc, i, r))
+                m_paragraphs.append(i);
+        }
+        const int batches = int((m_paragraphs.size() + Batch - 1) / Batch);
+        const int threads = std::min({QThread::idealThreadCount(), MaxThreads, batches / 4});
+        if (threads < 2)
+            return;
+        m_slots.resize(Window);
+        m_ready.assign(Window, false);
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, batches] { Work(batches); });
+    }
+
+    ~ShownParagraphs()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    int Count() const { return int(m_paragraphs.size()); }
+    int Paragraph(int k) const { return m_paragraphs[k]; }
+
+    // The k-th included paragraph; k goes up by one from 0.
+    Shown Take(int k)
+    {
+        if (m_threads.empty())
+            return ShowParagraph(m_doc, m_paragraphs[k], m_measure, m_options);
+        if (k % Batch == 0) {
+            const int batch = k / Batch;
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_done.wait(guard, [&] { return bool(m_ready[batch % Window]); });
+            m_current = std::move(m_slots[batch % Window]);
+            m_ready[batch % Window] = false;
+            m_taken = batch + 1;
+            guard.unlock();
+            m_wake.notify_all();
+        }
+        return std::move(m_current[k % Batch]);
+    }
+
+private:
+    static constexpr int MaxThreads = 8;
+    static constexpr int Batch = 16;   // paragraphs a thread takes at a time
+    static constexpr int Window = 32;  // batches laid out ahead of the writer
+
+    void Work(int batches)
+    {
+        const ScreenMeasure measure(m_fonts, m_measure.Points(72.0), &m_shared);
+        for (;;) {
+            int batch = 0;
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_wake.wait(guard, [&] { return m_stop || m_next >= batches || m_next < m_taken + Window; });
+                if (m_stop || m_next >= batches)
+                    return;
+                batch = m_next++;
+            }
+            std::vector<Shown> shown;
+            const int end = std::min(Count(), (batch + 1) * Batch);
+            for (int k = batch * Batch; k < end; ++k)
+                shown.push_back(ShowParagraph(m_doc, m_paragraphs[k], measure, m_options));
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_slots[batch % Window] = std::move(shown);
+                m_ready[batch % Window] = true;
+            }
+            m_done.notify_one();
+        }
+    }
+
+    const Document &m_doc;
+    const std::array<settings::FontStyle, StyleCount> &m_fonts;
+    const ScreenMeasure &m_measure;
+    const LayoutOptions m_options;
+    QList<int> m_paragraphs;
+    SharedWidths m_shared;
+    std::vector<std::vector<Shown>> m_slots;
+    std::vector<char> m_ready;
+    std::vector<Shown> m_current;  // the writer's batch
+    std::vector<std::thread> m_threads;
+    std::mutex m_lock;
+    std::condition_variable m_wake;  // for the threads: room in the window, or stop
+    std::condition_variable m_done;  // for the writer: a batch is ready
+    int m_next = 0;
+    int m_taken = 0;
+    bool m_stop = false;
+};
+
 // What the reader sees: a paragraph a line; a tab where the value column starts.
 // The exports lay each paragraph out when they reach it and keep no layout: a long
 // document's layouts would outweigh its text.
@@ -94,19 +217,17 @@ QString PlainText(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
+    ShownParagraphs shown(doc, r, styles.fonts, measure, Options(r, r.width));
     QStringList lines;
     int lastSource = -1;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
+    for (int k = 0; k < shown.Count(); ++k) {
+        const Paragraph &p = doc.paragraphs.at(shown.Paragraph(k));
         if (OpensNextSource(p, &lastSource))
             lines.append(QString());
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+        const Shown pl = shown.Take(k);
         QString text;
         int segment = -1;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
                 text += u'\t';
             segment = chunk.segment;
@@ -168,7 +289,7 @@ QString RichText(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
+    ShownParagraphs shown(doc, r, styles.fonts, measure, Options(r, r.width));
 
     QString fonts;
     for (int k = 0; k < StyleCount; ++k) {
@@ -196,17 +317,15 @@ QString RichText(const Document &doc, const ExportRequest &r)
     const QString direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
     const QString spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
     QString body;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+    for (int k = 0; k < shown.Count(); ++k) {
+        const Paragraph &p = doc.paragraphs.at(shown.Paragraph(k));
+        const Shown pl = shown.Take(k);
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
         body += u"\\pard"_s + direction + spacing + tab + (hangs ? hanging : QString()) + u' ';
         int segment = -1;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
                 body += u"\\tab "_s;
             segment = chunk.segment;

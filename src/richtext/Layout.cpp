@@ -32,7 +32,9 @@ public:
 
     ParagraphLayout Break()
     {
-        ResolveParagraph();
+        // Only placing the runs reads the levels.
+        if (m_placeRuns)
+            ResolveParagraph();
         for (int s = 0; s < m_p.segments.size() && !m_out.truncated; ++s)
             PlaceSegment(s);
         if (!m_out.truncated && (m_hasContent || m_out.lines.isEmpty()))

@@ -24,7 +24,33 @@ QString AverageLetters()
     return u"בוא"_s;
 }
 
-ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi)
+SharedWidths::Shard &SharedWidths::ShardOf(const QString &text) const
+{
+    return m_shards[qHash(text) % Shards];
+}
+
+bool SharedWidths::Find(const QString &text, int style, double *width) const
+{
+    const Shard &shard = ShardOf(text);
+    const std::lock_guard<std::mutex> guard(shard.lock);
+    const auto &widths = shard.widths[style];
+    const auto it = widths.constFind(text);
+    if (it == widths.constEnd())
+        return false;
+    *width = it.value();
+    return true;
+}
+
+void SharedWidths::Insert(const QString &text, int style, double width)
+{
+    Shard &shard = ShardOf(text);
+    const std::lock_guard<std::mutex> guard(shard.lock);
+    shard.widths[style].insert(text, width);
+}
+
+ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi,
+                             SharedWidths *shared)
+    : m_shared(shared)
 {
     InstallFontSubstitutions();
     if (dpi <= 0 && qGuiApp && qGuiApp->primaryScreen())
@@ -49,8 +75,14 @@ double ScreenMeasure::Width(const QString &text, int style) const
     const auto it = cache.constFind(text);
     if (it != cache.constEnd())
         return it.value();
-    const double w = m_metrics[k]->horizontalAdvance(DrawableText(text));
-    if (cache.size() < 200000 && text.size() <= MaxCachedText)
+    const bool keep = cache.size() < 200000 && text.size() <= MaxCachedText;
+    double w = 0;
+    if (!keep || !m_shared || !m_shared->Find(text, k, &w)) {
+        w = m_metrics[k]->horizontalAdvance(DrawableText(text));
+        if (keep && m_shared)
+            m_shared->Insert(text, k, w);
+    }
+    if (keep)
         cache.insert(text, w);
     return w;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // How the layout measures text: on the screen in pixels with the screen fonts, for the
@@ -31,12 +32,32 @@ public:
     virtual double Points(double points) const = 0;
 };
 
+// Widths that measures of the same styles on several threads share, so that a word is
+// shaped once however many threads meet it. Shaping gives the same width on any thread.
+class SharedWidths final
+{
+public:
+    bool Find(const QString &text, int style, double *width) const;
+    void Insert(const QString &text, int style, double width);
+
+private:
+    static constexpr int Shards = 32;
+    struct Shard {
+        mutable std::mutex lock;
+        std::array<QHash<QString, double>, StyleCount> widths;
+    };
+    Shard &ShardOf(const QString &text) const;
+    mutable std::array<Shard, Shards> m_shards;
+};
+
 // The screen: fonts of the view's styles, widths cached per style and text (a document
-// of thousands of sources repeats its words and labels).
+// of thousands of sources repeats its words and labels). A measure is used by one thread;
+// measures of the same styles on other threads may share their widths.
 class ScreenMeasure final : public TextMeasure
 {
 public:
-    explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0);
+    explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0,
+                           SharedWidths *shared = nullptr);
     double Width(const QString &text, int style) const override;
     double Ascent(int style) const override;
     double Descent(int style) const override;
@@ -49,6 +70,7 @@ private:
     std::array<QFont, StyleCount> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
 };
