@@ -121,7 +121,8 @@ public:
                 m_paragraphs.append(i);
         }
         const int batches = int((m_paragraphs.size() + Batch - 1) / Batch);
-        const int threads = std::min({QThread::idealThreadCount(), MaxThreads, batches / 4});
+        const int allowed = r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount();
+        const int threads = std::min({allowed, MaxThreads, batches / 4});
         if (threads < 2)
             return;
         m_slots.resize(Window);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace mavrelon;
@@ -138,6 +139,9 @@ private slots:
     void printTextAgainstTheEngine();
     void printTextReadsPrintStyles();
     void fontSizeNearIntMax();
+    void threadsLayOutAsOne_data();
+    void threadsLayOutAsOne();
+    void threadsMeasureAsOne();
 
 private:
     ExportRequest Request(ExportKind kind) const;
@@ -437,6 +441,94 @@ void TestExports::printTextReadsPrintStyles()
 
 // A size near INT_MAX in the settings reads as the largest usable size everywhere: in the
 // RTF, in the text measure and in the printer's metrics.
+namespace {
+
+// Passages that wrap differently from source to source: Hebrew with and without points,
+// Latin with kerning pairs, digits, punctuation and runs of blanks.
+QString VariedDocument(int sources)
+{
+    const QStringList words = {u"בקהילה"_s, core::ToMultimodeCodes(u"שָׂרָה"_s), u"AVATAR"_s, u"Wave,"_s,
+                               u"1834"_s, u"(ורמייזא)"_s, u"To."_s, core::ToMultimodeCodes(u"וְיִצְחָק"_s),
+                               u"\"ע\"א\""_s, u"-"_s, u"LTAV"_s, u"12:30"_s, u"אברהם"_s, u"  "_s};
+    QString doc = fixtures::ResultsHeader();
+    for (int n = 1; n <= sources; ++n) {
+        QString text;
+        for (int w = 0; w < 20 + n % 70; ++w)
+            text += words.at((n * 7 + w * (n % 5 + 1)) % words.size()) + (w % 3 ? u" "_s : u", "_s);
+        doc += fixtures::SourceBlock(n, u"ספר "_s + QString::number(n % 13), n % 3 ? u"דף "_s + QString::number(n) : QString(),
+                                     core::MarkNames(text.trimmed(), {u"אברהם"_s}, true));
+    }
+    return doc;
+}
+
+} // namespace
+
+// A long document is laid out on several threads; what it shows is what one thread shows.
+void TestExports::threadsLayOutAsOne_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("width");
+    QTest::newRow("text, five lines") << int(ExportKind::PlainText) << 5 << 600.0;
+    QTest::newRow("text, one line, narrow") << int(ExportKind::PlainText) << 1 << 200.0;
+    QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0;
+    QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0;
+}
+
+void TestExports::threadsLayOutAsOne()
+{
+    QFETCH(int, kind);
+    QFETCH(int, lines);
+    QFETCH(double, width);
+    const Document doc = ParseDocument(VariedDocument(300));
+    ExportRequest r = Request(ExportKind(kind));
+    r.extractLines = lines;
+    r.width = width;
+    r.layoutThreads = 1;
+    const QString one = ExportDocument(doc, r);
+    r.layoutThreads = 4;
+    const QString four = ExportDocument(doc, r);
+    QCOMPARE(four.size(), one.size());
+    QVERIFY(four == one);
+    QVERIFY(one.contains(u"300."_s));
+    const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign();
+    if (lines < 32000)
+        QVERIFY(one.count(sign) > 100);
+}
+
+// Widths measured on other threads, through the shared widths, are the widths shaping
+// gives on this one, for every style.
+void TestExports::threadsMeasureAsOne()
+{
+    const ViewStyles styles = ReadViewStyles(m_dir.filePath(u"settings.ini"_s), u"General"_s, ColorSection::Results);
+    const QStringList texts = {u"בקהילה "_s,  core::ToMultimodeCodes(u"שָׂרָה"_s), u"AVATAR "_s, u"Wave,"_s,
+                               u"To."_s,       u"1834 "_s, u"(ורמייזא)"_s, core::ToMultimodeCodes(u"וְיִצְחָק "_s),
+                               u"LTAV"_s,      u"12:30"_s, u" "_s,         u"אברהם AV 12"_s};
+    const ScreenMeasure here(styles.fonts);
+    SharedWidths shared;
+    QList<double> there[2];
+    auto measureAll = [&](QList<double> *out) {
+        const ScreenMeasure measure(styles.fonts, here.Points(72.0), &shared);
+        for (int style = 0; style < StyleCount; ++style) {
+            for (const QString &t : texts)
+                out->append(measure.Width(t, style));
+        }
+    };
+    // The first thread shapes and shares; the second finds the shared widths.
+    std::thread first(measureAll, &there[0]);
+    first.join();
+    std::thread second(measureAll, &there[1]);
+    second.join();
+    int k = 0;
+    for (int style = 0; style < StyleCount; ++style) {
+        for (const QString &t : texts) {
+            QCOMPARE(there[0].at(k), here.Width(t, style));
+            QCOMPARE(there[1].at(k), here.Width(t, style));
+            ++k;
+        }
+    }
+}
+
 void TestExports::fontSizeNearIntMax()
 {
     QTemporaryDir dir;
