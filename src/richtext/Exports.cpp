@@ -170,7 +170,7 @@ private:
 
     void Work(int batches)
     {
-        const ScreenMeasure measure(m_fonts, m_measure.Points(72.0), &m_shared);
+        const ScreenMeasure measure(m_fonts, m_measure, &m_shared);
         for (;;) {
             int batch = 0;
             {

@@ -112,6 +112,13 @@ private:
         }
     }
 
+    // The characters [from, to) of a text that outlives the measuring, without a copy: a
+    // paragraph is measured word by word.
+    static QString Slice(const QString &text, int from, int to)
+    {
+        return QString::fromRawData(text.constData() + from, to - from);
+    }
+
     // The first run that ends after position a: a segment of thousands of runs (a long
     // passage with many marked names) is not walked from its start for every word.
     static int FirstRunAfter(const QList<int> &starts, int a)
@@ -128,7 +135,7 @@ private:
             const int re = rs + int(seg.runs[r].text.size());
             const int from = std::max(a, rs), to = std::min(b, re);
             if (from < to)
-                w += m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+                w += m_m.Width(Slice(text, from, to), seg.runs[r].style);
         }
         return w;
     }
@@ -141,7 +148,7 @@ private:
             const int from = std::max(a, rs), to = std::min(b, re);
             if (from >= to)
                 continue;
-            const double w = m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+            const double w = m_m.Width(Slice(text, from, to), seg.runs[r].style);
             if (!m_line.pieces.isEmpty() && !m_segmentStart) {
                 LinePiece &last = m_line.pieces.last();
                 if (last.segment == s && last.run == r && last.end == from - rs) {

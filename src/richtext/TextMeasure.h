@@ -23,6 +23,8 @@ class TextMeasure
 {
 public:
     virtual ~TextMeasure() = default;
+    // `text` may lend its characters for the call only (QString::fromRawData): a measure
+    // that keeps it copies it.
     virtual double Width(const QString &text, int style) const = 0;
     virtual double Ascent(int style) const = 0;
     virtual double Descent(int style) const = 0;
@@ -56,8 +58,11 @@ private:
 class ScreenMeasure final : public TextMeasure
 {
 public:
-    explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0,
-                           SharedWidths *shared = nullptr);
+    explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0);
+    // A measure of the same styles for another thread: its own fonts, the model's
+    // vertical metrics, widths shared through `shared`.
+    ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const ScreenMeasure &model,
+                  SharedWidths *shared);
     double Width(const QString &text, int style) const override;
     double Ascent(int style) const override;
     double Descent(int style) const override;
@@ -67,8 +72,12 @@ public:
 
 private:
     static int Index(int style) { return style >= 0 && style < StyleCount ? style : 0; }
+    void MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles);
     std::array<QFont, StyleCount> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    // A font's metrics are looked up through its engine on every call.
+    std::array<double, StyleCount> m_ascents{};
+    std::array<double, StyleCount> m_descents{};
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     SharedWidths *m_shared = nullptr;
     double m_average = 0;

@@ -508,7 +508,7 @@ void TestExports::threadsMeasureAsOne()
     SharedWidths shared;
     QList<double> there[2];
     auto measureAll = [&](QList<double> *out) {
-        const ScreenMeasure measure(styles.fonts, here.Points(72.0), &shared);
+        const ScreenMeasure measure(styles.fonts, here, &shared);
         for (int style = 0; style < StyleCount; ++style) {
             for (const QString &t : texts)
                 out->append(measure.Width(t, style));
@@ -526,6 +526,15 @@ void TestExports::threadsMeasureAsOne()
             QCOMPARE(there[1].at(k), here.Width(t, style));
             ++k;
         }
+    }
+    // The vertical metrics too, and the letter width the value column is counted in.
+    const ScreenMeasure copy(styles.fonts, here, &shared);
+    QCOMPARE(copy.AverageLetterWidth(), here.AverageLetterWidth());
+    for (int style = 0; style < StyleCount; ++style) {
+        const QFontMetricsF fm(here.Font(style));
+        QCOMPARE(here.Ascent(style), fm.ascent());
+        QCOMPARE(copy.Ascent(style), fm.ascent());
+        QCOMPARE(copy.Descent(style), here.Descent(style));
     }
 }
 
