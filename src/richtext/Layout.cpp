@@ -20,14 +20,24 @@ QString ContinuationSign()
 
 namespace {
 
+// A segment's runs joined, where each run starts in it, and where its lines may break:
+// worked out once for both breaks of an extract that has to make room for its sign.
+struct SegmentText final {
+    QString text;
+    QList<int> starts;
+    std::vector<int> breaks;  // the line boundaries after 0, the last one at the end
+    bool ready = false;
+};
+
 class Breaker final
 {
 public:
     Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve, bool rtl,
-            bool placeRuns)
+            bool placeRuns, std::vector<SegmentText> &segments)
         : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth()),
-          m_rtl(rtl), m_placeRuns(placeRuns)
+          m_rtl(rtl), m_placeRuns(placeRuns), m_segments(segments)
     {
+        m_segments.resize(p.segments.size());
     }
 
     ParagraphLayout Break()
@@ -57,15 +67,36 @@ private:
         return m_out.lines.size() == m_maxLines - 1 ? m_width - m_reserve : m_width;
     }
 
+    const SegmentText &Prepared(int s)
+    {
+        SegmentText &st = m_segments[s];
+        if (st.ready)
+            return st;
+        st.ready = true;
+        for (const Run &r : m_p.segments.at(s).runs) {
+            st.starts.append(int(st.text.size()));
+            st.text += r.text;
+        }
+        if (st.text.isEmpty())
+            return st;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, st.text);
+        const int size = int(st.text.size());
+        for (int a = 0; a < size;) {
+            int b = int(finder.toNextBoundary());
+            if (b <= a || b > size)
+                b = size;
+            st.breaks.push_back(b);
+            a = b;
+        }
+        return st;
+    }
+
     void PlaceSegment(int s)
     {
         const Segment &seg = m_p.segments.at(s);
-        QString text;
-        QList<int> starts;
-        for (const Run &r : seg.runs) {
-            starts.append(int(text.size()));
-            text += r.text;
-        }
+        const SegmentText &prepared = Prepared(s);
+        const QString &text = prepared.text;
+        const QList<int> &starts = prepared.starts;
         if (text.isEmpty())
             return;
         const double column = seg.column * m_avg;
@@ -85,12 +116,8 @@ private:
         }
         m_segmentStart = true;
 
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
         int a = 0;
-        while (a < text.size()) {
-            int b = int(finder.toNextBoundary());
-            if (b <= a || b > text.size())
-                b = int(text.size());
+        for (const int b : prepared.breaks) {
             int trimEnd = b;
             while (trimEnd > a && text.at(trimEnd - 1).isSpace())
                 --trimEnd;
@@ -403,6 +430,7 @@ private:
     const double m_avg;
     const bool m_rtl;
     const bool m_placeRuns;
+    std::vector<SegmentText> &m_segments;
     bool m_flat = true;  // the whole paragraph at the paragraph level
     ParagraphLayout m_out;
     LayoutLine m_line;
@@ -426,11 +454,12 @@ ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc,
 {
     const int maxLines = MaxLines(paragraph, options);
     const bool rtl = doc.header.rightToLeft;
-    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl, options.placeRuns).Break();
+    std::vector<SegmentText> segments;
+    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl, options.placeRuns, segments).Break();
     if (out.truncated) {
         const double sign = measure.Width(ContinuationSign(), 0);
         if (out.lines.last().end + sign > options.width)
-            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl, options.placeRuns).Break();
+            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl, options.placeRuns, segments).Break();
     }
     double y = 0;
     for (LayoutLine &line : out.lines) {
