@@ -25,9 +25,50 @@ namespace {
 struct SegmentText final {
     QString text;
     QList<int> starts;
-    std::vector<int> breaks;  // the line boundaries after 0, the last one at the end
+    std::vector<int> breaks;  // line boundaries after 0, in order; the last one at the end
+    int scanned = 0;          // the boundaries are known up to here (all of them at the end)
     bool ready = false;
 };
+
+// An extract shows a few lines of what may be a long passage, and finding line boundaries
+// costs the whole text: they are found in a leading stretch first, and only those well
+// inside it are kept. The line-breaking rules look ahead no more than a few characters;
+// the margin is far more. Text with characters whose breaks need a dictionary or a
+// script's tailoring is always looked at whole.
+constexpr int FirstStretch = 768;
+constexpr int StretchMargin = 64;
+
+bool BreaksByRulesAlone(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0800 && !(u >= 0x2000 && u < 0x2070) && !(u >= 0xF000 && u < 0xF100))
+            return false;
+    }
+    return true;
+}
+
+// The boundaries of text in [0, scanned), looking at its first `stretch` characters.
+void FindBreaks(SegmentText &st, int stretch)
+{
+    const int size = int(st.text.size());
+    stretch = std::min(stretch, size);
+    const bool whole = stretch == size;
+    const QString part = whole ? st.text : QString::fromRawData(st.text.constData(), stretch);
+    const int keep = whole ? size : stretch - StretchMargin;
+    st.breaks.clear();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, part);
+    for (int a = 0; a < size;) {
+        int b = int(finder.toNextBoundary());
+        if (b <= a || b > stretch)
+            b = stretch;
+        if (b > keep)
+            break;
+        st.breaks.push_back(b);
+        a = b;
+    }
+    st.scanned = keep;
+}
 
 class Breaker final
 {
@@ -79,16 +120,18 @@ private:
         }
         if (st.text.isEmpty())
             return st;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, st.text);
-        const int size = int(st.text.size());
-        for (int a = 0; a < size;) {
-            int b = int(finder.toNextBoundary());
-            if (b <= a || b > size)
-                b = size;
-            st.breaks.push_back(b);
-            a = b;
-        }
+        const bool stretches = m_maxLines != INT_MAX && st.text.size() > FirstStretch + 2 * StretchMargin && BreaksByRulesAlone(st.text);
+        FindBreaks(st, stretches ? FirstStretch : int(st.text.size()));
         return st;
+    }
+
+    // Whether segment s has a k-th line boundary, looking further into it if need be.
+    bool HasBreak(int s, size_t k)
+    {
+        SegmentText &st = m_segments[s];
+        while (k >= st.breaks.size() && st.scanned < st.text.size())
+            FindBreaks(st, (st.scanned + StretchMargin) * 2);
+        return k < st.breaks.size();
     }
 
     void PlaceSegment(int s)
@@ -117,7 +160,8 @@ private:
         m_segmentStart = true;
 
         int a = 0;
-        for (const int b : prepared.breaks) {
+        for (size_t k = 0; HasBreak(s, k); ++k) {
+            const int b = prepared.breaks[k];
             int trimEnd = b;
             while (trimEnd > a && text.at(trimEnd - 1).isSpace())
                 --trimEnd;
