@@ -51,7 +51,8 @@ void SharedWidths::Insert(const QString &text, int style, double width)
 {
     Shard &shard = ShardOf(text);
     const std::lock_guard<std::mutex> guard(shard.lock);
-    shard.widths[style].insert(text, width);
+    if (shard.widths[style].size() < MaxPerShard)
+        shard.widths[style].insert(text, width);
 }
 
 void ScreenMeasure::MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles)
@@ -94,19 +95,26 @@ ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &
 double ScreenMeasure::Width(const QString &text, int style) const
 {
     const int k = Index(style);
+    if (m_shared)
+        return SharedWidth(text, k);
     auto &cache = m_cache[k];
     const auto it = cache.constFind(text);
     if (it != cache.constEnd())
         return it.value();
-    const bool keep = cache.size() < 200000 && text.size() <= MaxCachedText;
-    double w = 0;
-    if (!keep || !m_shared || !m_shared->Find(text, k, &w)) {
-        w = m_metrics[k]->horizontalAdvance(DrawableText(text));
-        if (keep && m_shared)
-            m_shared->Insert(Owned(text), k, w);
-    }
-    if (keep)
+    const double w = m_metrics[k]->horizontalAdvance(DrawableText(text));
+    if (cache.size() < 200000 && text.size() <= MaxCachedText)
         cache.insert(Owned(text), w);
+    return w;
+}
+
+double ScreenMeasure::SharedWidth(const QString &text, int k) const
+{
+    double w = 0;
+    if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+        return w;
+    w = m_metrics[k]->horizontalAdvance(DrawableText(text));
+    if (text.size() <= MaxCachedText)
+        m_shared->Insert(Owned(text), k, w);
     return w;
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     static constexpr int Shards = 32;
+    static constexpr qsizetype MaxPerShard = 200000 / Shards;
     struct Shard {
         mutable std::mutex lock;
         std::array<QHash<QString, double>, StyleCount> widths;
@@ -54,7 +55,7 @@ private:
 
 // The screen: fonts of the view's styles, widths cached per style and text (a document
 // of thousands of sources repeats its words and labels). A measure is used by one thread;
-// measures of the same styles on other threads may share their widths.
+// measures of the same styles on other threads may keep their widths together instead.
 class ScreenMeasure final : public TextMeasure
 {
 public:
@@ -72,6 +73,7 @@ public:
 
 private:
     static int Index(int style) { return style >= 0 && style < StyleCount ? style : 0; }
+    double SharedWidth(const QString &text, int k) const;
     void MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles);
     std::array<QFont, StyleCount> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
