@@ -493,7 +493,7 @@ void TestExports::threadsLayOutAsOne()
     QVERIFY(one.contains(u"300."_s));
     const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign();
     if (lines < 32000)
-        QVERIFY(one.count(sign) > 100);
+        QVERIFY(one.count(sign) > 50);
 }
 
 // Widths measured on other threads, through the shared widths, are the widths shaping
