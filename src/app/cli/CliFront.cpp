@@ -20,7 +20,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -32,10 +34,59 @@ using namespace mavrelon;
 
 namespace {
 
+// A growing buffer of bytes on realloc, which moves a large block by remapping its pages
+// instead of copying them: the rows of a common name are megabytes.
+class Bytes
+{
+public:
+    Bytes() = default;
+    Bytes(const Bytes &) = delete;
+    Bytes &operator=(const Bytes &) = delete;
+    ~Bytes() { std::free(m_data); }
+
+    const char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    void resize(std::size_t n) { Reserve(n), m_size = n; }
+    void append(const char *p, std::ptrdiff_t n)
+    {
+        Reserve(m_size + std::size_t(n));
+        if (n > 0)
+            std::memcpy(m_data + m_size, p, std::size_t(n));
+        m_size += std::size_t(n);
+    }
+    void append(std::string_view s) { append(s.data(), std::ptrdiff_t(s.size())); }
+    void push_back(char c)
+    {
+        Reserve(m_size + 1);
+        m_data[m_size++] = c;
+    }
+    Bytes &operator+=(char c) { return push_back(c), *this; }
+    Bytes &operator+=(std::string_view s) { return append(s), *this; }
+
+private:
+    void Reserve(std::size_t n)
+    {
+        if (n <= m_capacity)
+            return;
+        const std::size_t capacity = std::max(n, std::max<std::size_t>(m_capacity * 2, 1 << 16));
+        auto *grown = static_cast<char *>(std::realloc(m_data, capacity));
+        if (!grown)
+            std::abort();
+        m_data = grown;
+        m_capacity = capacity;
+    }
+
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // The answer of a command this program could give itself.
 struct Answer {
     int code = 0;
-    std::string out;
+    Bytes out;
     std::string err;
     bool outWrittenAtOnce = false;   // the rows: one write once the query has succeeded
 };
@@ -266,7 +317,7 @@ public:
     // A field as rows writes it: Null empty, an integer in decimal, texts and blobs as
     // their UTF-8 with the field escapes. False for a real number or bytes that are not
     // UTF-8, which the core program converts.
-    bool AppendRowValue(std::string &out, int column) const
+    bool AppendRowValue(Bytes &out, int column) const
     {
         switch (sqlite3_column_type(m_stmt, column)) {
         case SQLITE_NULL:
@@ -288,7 +339,8 @@ public:
     }
     int ColumnCount() const { return sqlite3_column_count(m_stmt); }
 
-    static void AppendInteger(std::string &out, sqlite3_int64 value)
+    template <class Buffer>
+    static void AppendInteger(Buffer &out, sqlite3_int64 value)
     {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -462,7 +514,9 @@ bool Lookup(const std::string &dbPath, std::vector<std::string> args, Answer &an
         if (rc < 0)
             return false;
     }
-    answer.out = caption + '\n' + names;
+    answer.out += caption;
+    answer.out += '\n';
+    answer.out += names;
     return true;
 }
 
