@@ -14,17 +14,17 @@
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -105,7 +105,8 @@ struct Counter {
 bool PlainUtf8(std::string_view s)
 {
     Counter counter;
-    return !s.starts_with("\xEF\xBB\xBF") && cli::utf8::AppendEscaped(counter, s.data(), std::ptrdiff_t(s.size()));
+    return !s.starts_with("\xEF\xBB\xBF")
+        && cli::utf8::AppendEscaped(counter, s.data(), std::ptrdiff_t(s.size()));
 }
 
 // The code points of valid UTF-8.
@@ -250,7 +251,10 @@ private:
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const std::string &sql) { m_ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) == SQLITE_OK && m_stmt; }
+    Statement(sqlite3 *db, const std::string &sql)
+    {
+        m_ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) == SQLITE_OK && m_stmt;
+    }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -412,8 +416,8 @@ bool OpenDatabase(const std::string &path, Database &db)
         }
     }
     uri += wal ? "?mode=ro&immutable=1" : "?mode=ro";
-    if (sqlite3_open_v2(uri.c_str(), db.put(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), db.put(), flags, nullptr) != SQLITE_OK)
         return false;
     sqlite3_extended_result_codes(db.get(), 1);
     for (const data::sql::TableFields &t : data::sql::RequiredTables) {
@@ -449,7 +453,8 @@ bool Lookup(const std::string &dbPath, std::vector<std::string> args, Answer &an
         haveType = true;
     }
     std::string name;
-    if (!ValidType(type) || positional.size() != 1 || !CleanTypedName(positional.front(), name) || name.empty())
+    if (!ValidType(type) || positional.size() != 1 || !CleanTypedName(positional.front(), name)
+        || name.empty())
         return false;
     Database db;
     if (!OpenDatabase(dbPath, db))
@@ -551,7 +556,8 @@ bool SourcesRows(const std::string &dbPath, const std::vector<std::string> &args
     }
     if (format != "rows" || !ValidType(type) || names.empty())
         return false;
-    if (!(kind.empty() || kind == "R" || kind == "S") || !(community.empty() || community == "A" || community == "S"))
+    if (!(kind.empty() || kind == "R" || kind == "S")
+        || !(community.empty() || community == "A" || community == "S"))
         return false;
     for (std::string_view n : names) {
         if (n.empty())
@@ -642,11 +648,15 @@ bool Answered(int argc, char **argv, Answer &answer)
 // write reported as "cannot write standard output: reason" and exit code 3.
 int Finish(const Answer &answer)
 {
+    const auto write = [&answer] {
+        if (!answer.out.empty())
+            std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+    };
     if (answer.outWrittenAtOnce)
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        write();
     errno = 0;
     if (!answer.outWrittenAtOnce)
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        write();
     const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
     const int code = errno != 0 ? errno : EIO;
     std::fputs(answer.err.c_str(), stderr);

@@ -217,129 +217,108 @@ CliRun TestCliFront::Run(const QString &program, const QStringList &args, const 
 
 void TestCliFront::sameAnswer_data()
 {
-    QTest::addColumn<QStringList>("args");   // "$DB" is the fixture, "$HOME" the test's folder
+    // The arguments one a word, "|" standing for a space inside one; "$DB" is the fixture,
+    // "$HOME" the test's folder, "''" an empty argument.
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("path");
-    QTest::addColumn<bool>("fullDisk");      // standard output on /dev/full
+    QTest::addColumn<bool>("fullDisk");   // standard output on /dev/full
 
-    const auto lookup = [](const QString &name) { return QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"M"_s, name}; };
-    const auto rows = [](const QStringList &rest) { return QStringList{u"--db"_s, u"$DB"_s, u"sources"_s} + rest; };
-    const QStringList abraham = {u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s};
+    const auto add = [](const char *name, const QString &words, Path path, bool fullDisk = false) {
+        QStringList args = words.split(u' ');
+        for (QString &a : args)
+            a = a == u"''" ? QString() : a.replace(u'|', u' ');
+        QTest::newRow(name) << args << int(path) << fullDisk;
+    };
+    const QString lookup = u"--db $DB lookup --type M "_s;
+    const QString rows = u"--db $DB sources --type M --name אברהם"_s;
+    const QString sources = u"--db $DB sources --type M --name "_s;
 
-    QTest::newRow("found") << lookup(u"אברהם"_s) << int(Front) << false;
-    QTest::newRow("not found") << lookup(u"אין"_s) << int(Front) << false;
-    QTest::newRow("two families") << lookup(u"משה"_s) << int(Front) << false;
-    QTest::newRow("no family row") << lookup(u"יצחק"_s) << int(Front) << false;
-    QTest::newRow("woman's name") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"F"_s, u"שרה"_s}
-                                  << int(Front) << false;
-    QTest::newRow("man's type for a woman") << lookup(u"שרה"_s) << int(Front) << false;
-    QTest::newRow("name with a space") << lookup(u"בן ציון"_s) << int(Front) << false;
-    QTest::newRow("apostrophes") << lookup(u"ג'ורג'"_s) << int(Front) << false;
-    QTest::newRow("geresh") << lookup(u"ז׳אק"_s) << int(Front) << false;
-    QTest::newRow("hyphen") << lookup(u"יוסף-חיים"_s) << int(Front) << false;
-    QTest::newRow("vowel points") << lookup(u"אַבְרָהָם"_s) << int(Front) << false;
-    QTest::newRow("legacy points") << lookup(u"אב\uF0C8רהם"_s) << int(Front) << false;
-    QTest::newRow("quotes and blanks") << lookup(u" \t\"אברהם\" \n"_s) << int(Front) << false;
-    QTest::newRow("blank inside quotes") << lookup(u"\" אברהם\""_s) << int(Front) << false;
-    QTest::newRow("Latin, other case") << lookup(u"aBE"_s) << int(Front) << false;
-    QTest::newRow("dash name") << lookup(u"-x"_s) << int(Front) << false;
-    QTest::newRow("text family number") << lookup(u"טקסט"_s) << int(Front) << false;
-    QTest::newRow("no family number") << lookup(u"ריק"_s) << int(Front) << false;
-    QTest::newRow("blob spelling") << lookup(u"בלוב"_s) << int(Core) << false;
-    QTest::newRow("null spelling, null title") << lookup(u"אפס"_s) << int(Front) << false;
-    QTest::newRow("real number title") << lookup(u"ממשי"_s) << int(Core) << false;
-    QTest::newRow("invalid stored spelling") << lookup(u"פגום"_s) << int(Core) << false;
-    QTest::newRow("byte order mark stored") << lookup(u"בום"_s) << int(Core) << false;
-    QTest::newRow("no-break space") << lookup(u"\u00A0אברהם"_s) << int(Core) << false;
-    QTest::newRow("empty name") << lookup(QString()) << int(Core) << false;
-    QTest::newRow("blank name") << lookup(u"  "_s) << int(Core) << false;
-    QTest::newRow("points only") << lookup(u"\u05B8"_s) << int(Core) << false;
-    QTest::newRow("invalid UTF-8 name") << lookup(u"<FF>"_s) << int(Core) << false;
-    QTest::newRow("--db=FILE") << QStringList{u"--db=$DB"_s, u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s}
-                               << int(Front) << false;
-    QTest::newRow("name first") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"אברהם"_s, u"--type"_s, u"M"_s}
-                                << int(Front) << false;
-    QTest::newRow("--type=M") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type=M"_s, u"אברהם"_s}
-                              << int(Front) << false;
-    QTest::newRow("suggest, found") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--suggest"_s, u"--type"_s,
-                                                   u"M"_s, u"אברהם"_s} << int(Front) << false;
-    QTest::newRow("suggest, not found") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"M"_s,
-                                                       u"אברה"_s, u"--suggest"_s} << int(Core) << false;
-    QTest::newRow("type twice") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"M"_s, u"--type"_s,
-                                               u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("bad type") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"m"_s, u"אברהם"_s}
-                              << int(Core) << false;
-    QTest::newRow("two names") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s,
-                                              u"אברם"_s} << int(Core) << false;
-    QTest::newRow("unknown option") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--kind"_s, u"R"_s, u"--type"_s,
-                                                   u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("help") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--help"_s} << int(Core) << false;
-    QTest::newRow("version") << QStringList{u"--db"_s, u"$DB"_s, u"lookup"_s, u"--version=1"_s} << int(Core) << false;
-    QTest::newRow("no --db") << QStringList{u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("--db twice") << QStringList{u"--db"_s, u"$DB"_s, u"--db"_s, u"$DB"_s, u"lookup"_s, u"--type"_s,
-                                               u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("--db empty") << QStringList{u"--db="_s, u"lookup"_s, u"--type"_s, u"M"_s, u"אברהם"_s}
-                                << int(Core) << false;
-    QTest::newRow("relative path") << QStringList{u"--db"_s, u"fixture.sqlite"_s, u"lookup"_s, u"--type"_s, u"M"_s,
-                                                  u"אברהם"_s} << int(Front) << false;
-    QTest::newRow("path with ..") << QStringList{u"--db"_s, u"alone/../fixture.sqlite"_s, u"lookup"_s, u"--type"_s,
-                                                 u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("missing database") << QStringList{u"--db"_s, u"$HOME/none/Velmora.mdb"_s, u"lookup"_s,
-                                                     u"--type"_s, u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("not SQLite") << QStringList{u"--db"_s, u"$HOME/text.mdb"_s, u"lookup"_s, u"--type"_s, u"M"_s,
-                                               u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("short header") << QStringList{u"--db"_s, u"$HOME/short.sqlite"_s, u"lookup"_s, u"--type"_s,
-                                                 u"M"_s, u"אברהם"_s} << int(Core) << false;
-    // Root reads a file without permissions.
-    QTest::newRow("unreadable") << QStringList{u"--db"_s, u"$HOME/locked.sqlite"_s, u"lookup"_s, u"--type"_s, u"M"_s,
-                                               u"אברהם"_s} << int(Either) << false;
-    QTest::newRow("WAL") << QStringList{u"--db"_s, u"$HOME/wal.sqlite"_s, u"lookup"_s, u"--type"_s, u"M"_s,
-                                        u"אברהם"_s} << int(Front) << false;
-    QTest::newRow("WAL in use") << QStringList{u"--db"_s, u"$HOME/walbusy.sqlite"_s, u"lookup"_s, u"--type"_s,
-                                               u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("Access file") << QStringList{u"--db"_s, QStringLiteral(MAVRELON_JET4_FIXTURE), u"lookup"_s,
-                                                u"--type"_s, u"M"_s, u"אברהם"_s} << int(Core) << false;
-    QTest::newRow("lookup, disk full") << lookup(u"אברהם"_s) << int(Front) << true;
+    add("found", lookup + u"אברהם", Front);
+    add("not found", lookup + u"אין", Front);
+    add("two families", lookup + u"משה", Front);
+    add("no family row", lookup + u"יצחק", Front);
+    add("woman's name", u"--db $DB lookup --type F שרה"_s, Front);
+    add("man's type for a woman", lookup + u"שרה", Front);
+    add("name with a space", lookup + u"בן|ציון", Front);
+    add("apostrophes", lookup + u"ג'ורג'", Front);
+    add("geresh", lookup + u"ז׳אק", Front);
+    add("hyphen", lookup + u"יוסף-חיים", Front);
+    add("vowel points", lookup + u"אַבְרָהָם", Front);
+    add("legacy points", lookup + u"אב\uF0C8רהם", Front);
+    add("quotes and blanks", lookup + u"|\t\"אברהם\"|\n", Front);
+    add("blank inside quotes", lookup + u"\"|אברהם\"", Front);
+    add("Latin, other case", lookup + u"aBE", Front);
+    add("dash name", lookup + u"-x", Front);
+    add("text family number", lookup + u"טקסט", Front);
+    add("no family number", lookup + u"ריק", Front);
+    add("null spelling, null title", lookup + u"אפס", Front);
+    add("blob spelling", lookup + u"בלוב", Core);
+    add("real number title", lookup + u"ממשי", Core);
+    add("invalid stored spelling", lookup + u"פגום", Core);
+    add("byte order mark stored", lookup + u"בום", Core);
+    add("no-break space", lookup + u"\u00A0אברהם", Core);
+    add("empty name", lookup + u"''", Core);
+    add("blank name", lookup + u"||", Core);
+    add("points only", lookup + u"\u05B8", Core);
+    add("invalid UTF-8 name", lookup + u"<FF>", Core);
+    add("--db=FILE", u"--db=$DB lookup --type M אברהם"_s, Front);
+    add("name first", u"--db $DB lookup אברהם --type M"_s, Front);
+    add("--type=M", u"--db $DB lookup --type=M אברהם"_s, Front);
+    add("suggest, found", u"--db $DB lookup --suggest --type M אברהם"_s, Front);
+    add("suggest, not found", u"--db $DB lookup --type M אברה --suggest"_s, Core);
+    add("type twice", u"--db $DB lookup --type M --type M אברהם"_s, Core);
+    add("bad type", u"--db $DB lookup --type m אברהם"_s, Core);
+    add("two names", lookup + u"אברהם אברם", Core);
+    add("unknown option", u"--db $DB lookup --kind R --type M אברהם"_s, Core);
+    add("help", u"--db $DB lookup --help"_s, Core);
+    add("version", u"--db $DB lookup --version=1"_s, Core);
+    add("no --db", u"lookup --type M אברהם"_s, Core);
+    add("--db twice", u"--db $DB --db $DB lookup --type M אברהם"_s, Core);
+    add("--db empty", u"--db= lookup --type M אברהם"_s, Core);
+    add("relative path", u"--db fixture.sqlite lookup --type M אברהם"_s, Front);
+    add("path with ..", u"--db alone/../fixture.sqlite lookup --type M אברהם"_s, Core);
+    add("missing database", u"--db $HOME/none/Velmora.mdb lookup --type M אברהם"_s, Core);
+    add("not SQLite", u"--db $HOME/text.mdb lookup --type M אברהם"_s, Core);
+    add("short header", u"--db $HOME/short.sqlite lookup --type M אברהם"_s, Core);
+    add("unreadable", u"--db $HOME/locked.sqlite lookup --type M אברהם"_s, Either);   // root reads it
+    add("WAL", u"--db $HOME/wal.sqlite lookup --type M אברהם"_s, Front);
+    add("WAL in use", u"--db $HOME/walbusy.sqlite lookup --type M אברהם"_s, Core);
+    add("Access file", u"--db " MAVRELON_JET4_FIXTURE " lookup --type M אברהם"_s, Core);
+    add("lookup, disk full", lookup + u"אברהם", Front, true);
 
-    QTest::newRow("rows") << rows(abraham) << int(Front) << false;
-    QTest::newRow("rows, two names") << rows(abraham + QStringList{u"--name"_s, u"אברם"_s}) << int(Front) << false;
-    QTest::newRow("rows, --format rows") << rows(abraham + QStringList{u"--format"_s, u"rows"_s}) << int(Front) << false;
-    QTest::newRow("rows, --format=rows first") << rows(QStringList{u"--format=rows"_s} + abraham) << int(Front) << false;
-    QTest::newRow("rows, --kind R") << rows(abraham + QStringList{u"--kind"_s, u"R"_s}) << int(Front) << false;
-    QTest::newRow("rows, --kind S --community S")
-        << rows(abraham + QStringList{u"--kind"_s, u"S"_s, u"--community"_s, u"S"_s}) << int(Front) << false;
-    QTest::newRow("rows, --community A") << rows(abraham + QStringList{u"--community"_s, u"A"_s}) << int(Front) << false;
-    QTest::newRow("rows, empty kind") << rows(abraham + QStringList{u"--kind"_s, QString()}) << int(Front) << false;
-    QTest::newRow("rows, bad kind") << rows(abraham + QStringList{u"--kind"_s, u"X"_s}) << int(Core) << false;
-    QTest::newRow("rows, Latin, other case") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"abe"_s}) << int(Front)
-                                             << false;
-    QTest::newRow("rows, woman") << rows({u"--type"_s, u"F"_s, u"--name"_s, u"שרה"_s}) << int(Front) << false;
-    QTest::newRow("rows, not found") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"אין"_s}) << int(Front) << false;
-    QTest::newRow("rows, byte order mark") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"בום"_s}) << int(Front) << false;
-    QTest::newRow("rows, blob") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"בלוב"_s}) << int(Front) << false;
-    QTest::newRow("rows, invalid blob") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"בלובי"_s}) << int(Core) << false;
-    QTest::newRow("rows, real number") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"ממשי"_s}) << int(Core) << false;
-    QTest::newRow("rows, invalid text") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"פגום"_s}) << int(Core) << false;
-    QTest::newRow("rows, empty name") << rows({u"--type"_s, u"M"_s, u"--name"_s, QString()}) << int(Core) << false;
-    QTest::newRow("rows, no name") << rows({u"--type"_s, u"M"_s}) << int(Core) << false;
-    QTest::newRow("rows, --lines") << rows(abraham + QStringList{u"--lines"_s, u"3"_s}) << int(Core) << false;
-    QTest::newRow("rows, --width") << rows(abraham + QStringList{u"--width=300"_s}) << int(Core) << false;
-    QTest::newRow("rows, --marked") << rows(abraham + QStringList{u"--marked"_s, u"1"_s}) << int(Core) << false;
-    QTest::newRow("rows, --output") << rows(abraham + QStringList{u"--output"_s, u"$HOME/out.txt"_s}) << int(Core)
-                                    << false;
-    QTest::newRow("rows, positional") << rows(abraham + QStringList{u"extra"_s}) << int(Core) << false;
-    QTest::newRow("markup") << rows(abraham + QStringList{u"--format"_s, u"markup"_s}) << int(Core) << false;
-    QTest::newRow("rows, help") << rows(abraham + QStringList{u"--help"_s}) << int(Core) << false;
-    QTest::newRow("rows, invalid UTF-8 name") << rows({u"--type"_s, u"M"_s, u"--name"_s, u"<FF>"_s}) << int(Core)
-                                              << false;
-    QTest::newRow("rows, sample database")
-        << QStringList{u"--db"_s, QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb"), u"sources"_s, u"--type"_s,
-                       u"M"_s, u"--name"_s, u"אברהם"_s, u"--name"_s, u"אברם"_s} << int(Front) << false;
-    QTest::newRow("rows, WAL") << QStringList{u"--db"_s, u"$HOME/wal.sqlite"_s, u"sources"_s} + abraham << int(Front)
-                               << false;
-    QTest::newRow("rows, not SQLite") << QStringList{u"--db"_s, u"$HOME/text.mdb"_s, u"sources"_s} + abraham
-                                      << int(Core) << false;
-    QTest::newRow("rows, disk full") << rows(abraham) << int(Front) << true;
-    QTest::newRow("names") << QStringList{u"--db"_s, u"$DB"_s, u"names"_s, u"--type"_s, u"M"_s} << int(Core) << false;
+    add("rows", rows, Front);
+    add("rows, two names", rows + u" --name אברם", Front);
+    add("rows, --format rows", rows + u" --format rows", Front);
+    add("rows, --format=rows first", u"--db $DB sources --format=rows --type M --name אברהם"_s, Front);
+    add("rows, --kind R", rows + u" --kind R", Front);
+    add("rows, --kind S --community S", rows + u" --kind S --community S", Front);
+    add("rows, --community A", rows + u" --community A", Front);
+    add("rows, empty kind", rows + u" --kind ''", Front);
+    add("rows, bad kind", rows + u" --kind X", Core);
+    add("rows, Latin, other case", sources + u"abe", Front);
+    add("rows, woman", u"--db $DB sources --type F --name שרה"_s, Front);
+    add("rows, not found", sources + u"אין", Front);
+    add("rows, byte order mark", sources + u"בום", Front);
+    add("rows, blob", sources + u"בלוב", Front);
+    add("rows, invalid blob", sources + u"בלובי", Core);
+    add("rows, real number", sources + u"ממשי", Core);
+    add("rows, invalid text", sources + u"פגום", Core);
+    add("rows, empty name", sources + u"''", Core);
+    add("rows, no name", u"--db $DB sources --type M"_s, Core);
+    add("rows, --lines", rows + u" --lines 3", Core);
+    add("rows, --width", rows + u" --width=300", Core);
+    add("rows, --marked", rows + u" --marked 1", Core);
+    add("rows, --output", rows + u" --output $HOME/out.txt", Core);
+    add("rows, positional", rows + u" extra", Core);
+    add("markup", rows + u" --format markup", Core);
+    add("rows, help", rows + u" --help", Core);
+    add("rows, invalid UTF-8 name", sources + u"<FF>", Core);
+    add("rows, sample database",
+        u"--db " MAVRELON_PROGRAM_DIR "/Velmora.mdb sources --type M --name אברהם --name אברם"_s, Front);
+    add("rows, WAL", u"--db $HOME/wal.sqlite sources --type M --name אברהם"_s, Front);
+    add("rows, not SQLite", u"--db $HOME/text.mdb sources --type M --name אברהם"_s, Core);
+    add("rows, disk full", rows, Front, true);
+    add("names", u"--db $DB names --type M"_s, Core);
 }
 
 void TestCliFront::sameAnswer()
