@@ -610,8 +610,69 @@ bool SourcesRows(const std::string &dbPath, const std::vector<std::string> &args
     return true;
 }
 
-// The front's answer, or false. Only "--db FILE" or "--db=FILE" and then the command
-// are read here; the core program parses any other form.
+// The folder of this program as the kernel gives it, without symbolic links or "..";
+// empty when it cannot be read.
+std::string ProgramFolder()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(self, std::size_t(n));
+    const std::size_t slash = dir.rfind('/');
+    dir.erase(slash == std::string::npos ? 0 : slash);
+    return dir;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The database without --db when the settings name no folder: Velmora.mdb in the folder
+// of this program, else in ../share/mavrelon beside it, as the core program finds it.
+// False when a settings file that could name a folder is there (any of the files the
+// settings layer might read, even a broken link), which the core program reads.
+bool DefaultDatabase(std::string &path)
+{
+    std::vector<std::string> folders = {"/.config", "/etc/xdg"};
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+        const char *value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        if (!PlainUtf8(value))
+            return false;
+        if (std::string_view(variable) == "HOME") {
+            folders.push_back(std::string(value) + "/.config");
+            continue;
+        }
+        for (std::string_view rest = value; !rest.empty();) {
+            const std::size_t colon = std::min(rest.find(':'), rest.size());
+            folders.emplace_back(rest.substr(0, colon));
+            rest.remove_prefix(std::min(colon + 1, rest.size()));
+        }
+    }
+    for (const std::string &folder : folders) {
+        struct stat info {};
+        if (lstat((folder + "/Mavrelon/settings.ini").c_str(), &info) == 0)
+            return false;
+    }
+    const std::string dir = ProgramFolder();
+    if (dir.empty())
+        return false;
+    constexpr std::string_view Name = "/Velmora.mdb";
+    path = dir + std::string(Name);
+    if (!Exists(path)) {
+        const std::string installed = dir.substr(0, dir.rfind('/')) + "/share/mavrelon" + std::string(Name);
+        if (Exists(installed))
+            path = installed;
+    }
+    return true;
+}
+
+// The front's answer, or false. Only "--db FILE", "--db=FILE" or nothing before the
+// command is read here; the core program parses any other form.
 bool Answered(int argc, char **argv, Answer &answer)
 {
     for (int i = 1; i < argc; ++i) {
@@ -623,13 +684,17 @@ bool Answered(int argc, char **argv, Answer &answer)
     if (argc > 2 && std::string_view(argv[1]) == "--db") {
         db = argv[2];
         at = 3;
+        if (db.empty() || db.starts_with('-'))
+            return false;
     } else if (argc > 1 && std::string_view(argv[1]).starts_with("--db=")) {
         db = argv[1] + 5;
         at = 2;
-    } else {
+        if (db.empty() || db.starts_with('-'))
+            return false;
+    } else if (argc > 1 && argv[1][0] == '-') {
         return false;
     }
-    if (db.empty() || db.starts_with('-') || at >= argc)
+    if (at >= argc)
         return false;
     const std::string_view command = argv[at];
     const std::vector<std::string> args = SplitAssignments(argv + at + 1, argc - at - 1);
@@ -637,6 +702,8 @@ bool Answered(int argc, char **argv, Answer &answer)
         if (a == "--help" || a == "--version")
             return false;
     }
+    if (db.empty() && !DefaultDatabase(db))
+        return false;
     if (command == "lookup")
         return Lookup(db, args, answer);
     if (command == "sources")
@@ -672,10 +739,7 @@ int Finish(const Answer &answer)
 // libexec/mavrelon when installed, with the same arguments. Returns only when that fails.
 int HandOver(char **argv)
 {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string();
-    dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    const std::string dir = ProgramFolder();
     for (const char *candidate : {"/mavrelon-cli-core", "/../libexec/mavrelon/mavrelon-cli-core"}) {
         const std::string program = dir + candidate;
         if (access(program.c_str(), X_OK) != 0)

@@ -156,6 +156,7 @@ private:
     QTemporaryDir m_home;
     QString m_alone;     // a copy of the front with nothing beside it
     QString m_db;
+    bool m_settings = false;
 };
 
 void TestCliFront::initTestCase()
@@ -182,6 +183,16 @@ void TestCliFront::initTestCase()
     QVERIFY(home.mkdir(u"alone"_s));
     m_alone = home.filePath(u"alone/mavrelon-cli"_s);
     QVERIFY(QFile::copy(QStringLiteral(MAVRELON_PROGRAM_DIR "/mavrelon-cli"), m_alone));
+    // Without --db, the copy reads the sample database beside it, as the programs of the
+    // build read theirs.
+    QVERIFY(QFile::copy(QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb"), home.filePath(u"alone/Velmora.mdb"_s)));
+    // Settings that name a folder holding a copy of the fixture.
+    QVERIFY(home.mkpath(u"named"_s) && home.mkpath(u"settings/Mavrelon"_s));
+    QVERIFY(QFile::copy(m_db, home.filePath(u"named/Velmora.mdb"_s)));
+    QFile ini(home.filePath(u"settings/Mavrelon/settings.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nFolder=" + QFile::encodeName(home.filePath(u"named"_s)) + "\n");
+    ini.close();
 }
 
 // Runs `program`; an argument "<FF>" stands for the byte 0xFF, which a QString cannot
@@ -191,7 +202,8 @@ CliRun TestCliFront::Run(const QString &program, const QStringList &args, const 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, m_home.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, m_home.path() + u"/config"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, m_home.path() + (m_settings ? u"/settings"_s : u"/config"_s));
+    env.insert(u"XDG_CONFIG_DIRS"_s, m_home.path() + u"/etc"_s);
     env.insert(u"XDG_CACHE_HOME"_s, m_home.path() + u"/cache"_s);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_home.path());
@@ -222,12 +234,14 @@ void TestCliFront::sameAnswer_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("path");
     QTest::addColumn<bool>("fullDisk");   // standard output on /dev/full
+    QTest::addColumn<bool>("settings");   // with settings that name the fixture's folder
 
-    const auto add = [](const char *name, const QString &words, Path path, bool fullDisk = false) {
+    const auto add = [](const char *name, const QString &words, Path path, bool fullDisk = false,
+                        bool settings = false) {
         QStringList args = words.split(u' ');
         for (QString &a : args)
             a = a == u"''" ? QString() : a.replace(u'|', u' ');
-        QTest::newRow(name) << args << int(path) << fullDisk;
+        QTest::newRow(name) << args << int(path) << fullDisk << settings;
     };
     const QString lookup = u"--db $DB lookup --type M "_s;
     const QString rows = u"--db $DB sources --type M --name אברהם"_s;
@@ -272,7 +286,11 @@ void TestCliFront::sameAnswer_data()
     add("unknown option", u"--db $DB lookup --kind R --type M אברהם"_s, Core);
     add("help", u"--db $DB lookup --help"_s, Core);
     add("version", u"--db $DB lookup --version=1"_s, Core);
-    add("no --db", u"lookup --type M אברהם"_s, Core);
+    add("no --db", u"lookup --type M אברהם"_s, Front);
+    add("no --db, rows", u"sources --type M --name אברהם --name אברם"_s, Front);
+    add("no --db, settings", u"lookup --type M יצחק"_s, Core, false, true);
+    add("--db, settings", u"--db $DB lookup --type M יצחק"_s, Front, false, true);
+    add("option before the command", u"--version lookup --type M אברהם"_s, Core);
     add("--db twice", u"--db $DB --db $DB lookup --type M אברהם"_s, Core);
     add("--db empty", u"--db= lookup --type M אברהם"_s, Core);
     add("relative path", u"--db fixture.sqlite lookup --type M אברהם"_s, Front);
@@ -326,6 +344,8 @@ void TestCliFront::sameAnswer()
     QFETCH(QStringList, args);
     QFETCH(int, path);
     QFETCH(bool, fullDisk);
+    QFETCH(bool, settings);
+    m_settings = settings;
     for (QString &a : args)
         a.replace(u"$DB"_s, m_db).replace(u"$HOME"_s, m_home.path());
     const QString full = fullDisk ? u"/dev/full"_s : QString();
