@@ -372,7 +372,7 @@ QString Html(const Document &doc, const ExportRequest &r)
 {
     const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
     const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
+    ShownParagraphs shown(doc, r, styles.fonts, measure, Options(r, r.width));
     const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
     auto span = [&](const Run &run, const QString &text) -> QString {
         const settings::FontStyle &f = styles.fonts[run.style];
@@ -391,17 +391,15 @@ QString Html(const Document &doc, const ExportRequest &r)
     };
     QString body;
     int lastSource = -1;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
+    for (int k = 0; k < shown.Count(); ++k) {
+        const Paragraph &p = doc.paragraphs.at(shown.Paragraph(k));
         if (OpensNextSource(p, &lastSource))
             body += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+        const Shown pl = shown.Take(k);
         const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                          [](const Segment &seg) { return seg.column > 0; });
         QString label, value;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             const Segment &seg = p.segments[chunk.segment];
             (columns && seg.column == 0 ? label : value) += span(seg.runs[chunk.run], chunk.text);
         }

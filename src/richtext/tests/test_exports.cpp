@@ -473,6 +473,7 @@ void TestExports::threadsLayOutAsOne_data()
     QTest::newRow("text, one line, narrow") << int(ExportKind::PlainText) << 1 << 200.0;
     QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0;
     QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0;
+    QTest::newRow("HTML, two lines") << int(ExportKind::Html) << 2 << 400.0;
 }
 
 void TestExports::threadsLayOutAsOne()
@@ -491,7 +492,7 @@ void TestExports::threadsLayOutAsOne()
     QCOMPARE(four.size(), one.size());
     QVERIFY(four == one);
     QVERIFY(one.contains(u"300."_s));
-    const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign();
+    const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign().toHtmlEscaped();
     if (lines < 32000)
         QVERIFY(one.count(sign) > 50);
 }
