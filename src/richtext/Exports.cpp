@@ -112,8 +112,9 @@ Shown ShowParagraph(const Document &doc, int paragraph, const TextMeasure &measu
 class ShownParagraphs final
 {
 public:
-    ShownParagraphs(const Document &doc, const ExportRequest &r, const std::array<settings::FontStyle, StyleCount> &fonts,
-                    const ScreenMeasure &measure, const LayoutOptions &options)
+    ShownParagraphs(const Document &doc, const ExportRequest &r,
+                    const std::array<settings::FontStyle, StyleCount> &fonts, const ScreenMeasure &measure,
+                    const LayoutOptions &options)
         : m_doc(doc), m_fonts(fonts), m_measure(measure), m_options(options)
     {
         for (int i = 0; i < int(doc.paragraphs.size()); ++i) {

@@ -120,7 +120,8 @@ private:
         }
         if (st.text.isEmpty())
             return st;
-        const bool stretches = m_maxLines != INT_MAX && st.text.size() > FirstStretch + 2 * StretchMargin && BreaksByRulesAlone(st.text);
+        const bool stretches = m_maxLines != INT_MAX && st.text.size() > FirstStretch + 2 * StretchMargin
+            && BreaksByRulesAlone(st.text);
         FindBreaks(st, stretches ? FirstStretch : int(st.text.size()));
         return st;
     }
@@ -499,11 +500,14 @@ ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc,
     const int maxLines = MaxLines(paragraph, options);
     const bool rtl = doc.header.rightToLeft;
     std::vector<SegmentText> segments;
-    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl, options.placeRuns, segments).Break();
+    auto breakWith = [&](double reserve) {
+        return Breaker(paragraph, measure, options.width, maxLines, reserve, rtl, options.placeRuns, segments).Break();
+    };
+    ParagraphLayout out = breakWith(0);
     if (out.truncated) {
         const double sign = measure.Width(ContinuationSign(), 0);
         if (out.lines.last().end + sign > options.width)
-            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl, options.placeRuns, segments).Break();
+            out = breakWith(sign);
     }
     double y = 0;
     for (LayoutLine &line : out.lines) {

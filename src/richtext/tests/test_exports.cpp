@@ -455,7 +455,8 @@ QString VariedDocument(int sources)
         QString text;
         for (int w = 0; w < 20 + n % 70; ++w)
             text += words.at((n * 7 + w * (n % 5 + 1)) % words.size()) + (w % 3 ? u" "_s : u", "_s);
-        doc += fixtures::SourceBlock(n, u"ספר "_s + QString::number(n % 13), n % 3 ? u"דף "_s + QString::number(n) : QString(),
+        const QString place = n % 3 ? u"דף "_s + QString::number(n) : QString();
+        doc += fixtures::SourceBlock(n, u"ספר "_s + QString::number(n % 13), place,
                                      core::MarkNames(text.trimmed(), {u"אברהם"_s}, true));
     }
     return doc;

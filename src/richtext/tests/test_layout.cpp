@@ -183,7 +183,8 @@ void TestLayout::longExtractsBreakAsWhole()
         const int blanks = random.bounded(10);
         text += QString(blanks < 6 ? 1 : blanks < 8 ? 0 : blanks - 6, u' ');
     }
-    const Document doc = ParseDocument(fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר"_s, {}, text.trimmed()));
+    const Document doc
+        = ParseDocument(fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר"_s, {}, text.trimmed()));
     LayoutOptions options = Options(lines);
     options.width = 600;
     const ParagraphLayout extract = LayoutParagraph(doc.paragraphs.last(), doc, m_measure, options);
