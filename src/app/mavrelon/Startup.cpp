@@ -49,7 +49,7 @@ public:
             QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::Show && widget->objectName() != u"frmMain"
                    && widget->objectName() != u"frmSplash") {
-            // Before the window appears, as the query window's would have.
+            // A window shown before the query window (a start-up message) has it as it appears.
             m_done = true;
             Apply();
         }
