@@ -246,6 +246,9 @@ ui::CompletionPopup *frmMain::lbComplete()
     // under the name box.
     if (!m_lbComplete) {
         m_lbComplete = new ui::CompletionPopup(m_txtName);
+        // Styled now, as the window's controls were when it was shown: the list measures
+        // its frame and rows before it is shown.
+        m_lbComplete->ensurePolished();
         connect(m_lbComplete, &ui::CompletionPopup::Taken, this, &frmMain::lbComplete_Taken);
     }
     return m_lbComplete;
