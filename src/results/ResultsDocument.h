@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextUtils.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,27 @@ struct ResultsDocument final {
 // is left past its last record), with `selectedNames` marked in the card texts.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay);
+
+// The results document a source at a time: Header(), then AppendSource() for each
+// record in record order. BuildResultsDocument is these over every record.
+class ResultsDocumentWriter final
+{
+public:
+    // The columns are looked up in `sources` once.
+    ResultsDocumentWriter(const data::Recordset &sources, const QStringList &selectedNames, bool hebrewDisplay);
+
+    static QString Header();
+    // Appends the current record of `sources` as source `number` (1-based).
+    void AppendSource(QString &doc, const data::Recordset &sources, qint32 number) const;
+
+private:
+    int m_nameColumn = -1;
+    int m_placeColumn = -1;
+    int m_textColumn = -1;
+    core::NameSet m_names;
+    bool m_hebrewDisplay = true;
+    QString m_numberStart, m_sefer, m_tsiun, m_tamlil;
+};
 
 // The count line: "סה"כ 12 מקורות", its words swapped and reversed for a display that
 // does not order Hebrew by itself.

@@ -5,9 +5,9 @@
 #include "data/DataSource.h"
 #include "data/QuerySession.h"
 #include "print/PrintJob.h"
+#include "results/ResultsOutput.h"
 #include "richtext/Exports.h"
 #include "richtext/FontResolver.h"
-#include "richtext/Markup.h"
 #include "settings/RegKeys.h"
 
 #include <QDir>
@@ -31,12 +31,10 @@ int WriteExport(Context &ctx, data::QuerySession &session, const QStringList &fo
     request.settingsRoot = settings::UserRoot();
     request.limitExtracts = true;
     richtext::InstallFontSubstitutions();
-    QString text;
-    {
-        const richtext::Document document = richtext::ParseDocument(ResultsMarkup(session));
-        text = richtext::ExportDocument(document, request);
-    }
-    WriteLarge(ctx.out, text);
+    // Written as it is made: standard output is checked once at the end.
+    const core::AppState &state = core::State();
+    results::ExportResults(session.datNameCard.recordset(), state.SelectedNames, state.HebrewDisplay, request,
+                           [&ctx](const QString &text) { WriteLarge(ctx.out, text); });
     return 0;
 }
 
@@ -85,7 +83,12 @@ int WriteSourcesPdf(Context &ctx, data::QuerySession &session, const QStringList
     heading.CommunityFilter = state.CommunityFilter;
     heading.MarkedOnly = options.haveMarks;
     richtext::InstallFontSubstitutions();
-    return PrintMarkupDocument(ctx, ResultsMarkup(session), request, &heading, options.output);
+    return PrintTo(ctx, &heading, options.output,
+                   [&](print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
+                       const print::PrintSetup &setup) {
+                       return results::PrintResults(session.datNameCard.recordset(), state.SelectedNames,
+                                                    state.HebrewDisplay, printer, metrics, request, setup, true);
+                   });
 }
 
 } // namespace mavrelon::cli
