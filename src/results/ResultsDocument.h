@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace mavrelon::data {
 class Recordset;
@@ -43,22 +44,37 @@ struct ResultsDocument final {
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay);
 
+// What the results document shows of one source. Name and text as GetFieldText reads
+// them; the place as stored, since only an empty one leaves its line out (a Null keeps it).
+struct SourceFields final {
+    QString name;
+    QVariant place;
+    QString text;
+};
+
+// The columns of SourceFields in a result with `fields`, found without case.
+struct SourceColumns final {
+    explicit SourceColumns(const QStringList &fields);
+    int name = -1;
+    int place = -1;
+    int text = -1;
+};
+
+// The current record of `sources`.
+SourceFields ReadSource(const data::Recordset &sources, const SourceColumns &columns);
+
 // The results document a source at a time: Header(), then AppendSource() for each
-// record in record order. BuildResultsDocument is these over every record.
+// source in order. BuildResultsDocument is these over every record.
 class ResultsDocumentWriter final
 {
 public:
-    // The columns are looked up in `sources` once.
-    ResultsDocumentWriter(const data::Recordset &sources, const QStringList &selectedNames, bool hebrewDisplay);
+    ResultsDocumentWriter(const QStringList &selectedNames, bool hebrewDisplay);
 
     static QString Header();
-    // Appends the current record of `sources` as source `number` (1-based).
-    void AppendSource(QString &doc, const data::Recordset &sources, qint32 number) const;
+    // Appends `source` as source `number` (1-based).
+    void AppendSource(QString &doc, const SourceFields &source, qint32 number) const;
 
 private:
-    int m_nameColumn = -1;
-    int m_placeColumn = -1;
-    int m_textColumn = -1;
     core::NameSet m_names;
     bool m_hebrewDisplay = true;
     QString m_numberStart, m_sefer, m_tsiun, m_tamlil;

@@ -43,9 +43,13 @@ int RunImportMdb(Context &ctx, const QStringList &args);
 int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::ExportRequest &request,
                         const print::QueryHeading *heading, const QString &pdfPath);
 
-// What prints a document on a printer device set up for it; true when the printer took it.
-using PrintOnDevice = std::function<bool(print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
-                                         const print::PrintSetup &setup)>;
+// What prints a document on a printer device set up for it: PrintDone when the printer
+// took it, PrintRefused when not, or an exit code when there was nothing to print (its
+// message written).
+inline constexpr int PrintDone = 0;
+inline constexpr int PrintRefused = -1;
+using PrintOnDevice = std::function<int(print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
+                                        const print::PrintSetup &setup)>;
 // PrintMarkupDocument's printer, setup and exit code around any printing.
 int PrintTo(Context &ctx, const print::QueryHeading *heading, const QString &pdfPath, const PrintOnDevice &print);
 

@@ -178,7 +178,9 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     return PrintTo(ctx, heading, pdfPath,
                    [&](print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
                        const print::PrintSetup &setup) {
-                       return print::PrintMarkup(printer, metrics, markup, request, setup, heading != nullptr);
+                       return print::PrintMarkup(printer, metrics, markup, request, setup, heading != nullptr)
+                           ? PrintDone
+                           : PrintRefused;
                    });
 }
 
@@ -201,7 +203,10 @@ int PrintTo(Context &ctx, const print::QueryHeading *heading, const QString &pdf
     setup.HebrewInterface = true;
     if (heading)
         setup.Heading = *heading;
-    const bool printed = print(device, device, setup);
+    const int result = print(device, device, setup);
+    if (result > 0)
+        return result;
+    const bool printed = result == PrintDone;
     if (pdf) {
         if (const int rc = CommitPdf(ctx, *pdf, pdfPath, printed))
             return rc;

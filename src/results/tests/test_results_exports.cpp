@@ -158,11 +158,14 @@ private slots:
                 request.limitExtracts = true;
                 QString streamed;
                 int pieces = 0;
-                results::ExportResults(rs, names, true, request, [&](const QString &text) {
-                    streamed += text;
-                    ++pieces;
-                });
-                QCOMPARE(streamed, richtext::ExportDocument(doc, request));
+                const qint32 count =
+                    results::ExportResults(results::RecordsOf(rs), names, true, request, [&](const QString &text) {
+                        streamed += text;
+                        ++pieces;
+                    });
+                QCOMPARE(count, qint32(rs.RecordCount()));
+                // With no source there is nothing to export.
+                QCOMPARE(streamed, count == 0 ? QString() : richtext::ExportDocument(doc, request));
                 // Written as it goes, not in one piece at the end.
                 if (expected < 0)
                     QVERIFY(pieces > 10);
@@ -191,7 +194,17 @@ private slots:
         print::RecordingDevice whole(11000, 15000);
         QVERIFY(print::PrintMarkup(whole, whole, markup, request, setup, true));
         print::RecordingDevice streamed(11000, 15000);
-        QVERIFY(results::PrintResults(rs, names, true, streamed, streamed, request, setup, true));
+        bool printed = false;
+        const qint32 count = results::PrintResults(results::RecordsOf(rs), names, true, streamed, streamed, request,
+                                                   setup, true, &printed);
+        QCOMPARE(count, qint32(rs.RecordCount()));
+        if (count == 0) {
+            // Nothing to print: the printer is not touched.
+            QVERIFY(!printed);
+            QVERIFY(streamed.Operations().isEmpty());
+            return;
+        }
+        QVERIFY(printed);
         QCOMPARE(streamed.Operations().size(), whole.Operations().size());
         for (qsizetype i = 0; i < whole.Operations().size(); ++i)
             QCOMPARE(print::FormatOperation(streamed.Operations().at(i)), print::FormatOperation(whole.Operations().at(i)));
