@@ -53,7 +53,6 @@ struct PrintState final {
     qint32 FullLineWidth = 0;      // LineWidth at the start of the job
     QString StyleKey;
     bool TopicsMode = false;
-    qint32 ReadPos = 1;            // 1-based position of the next line to read
     bool RightToLeftLine = true;
     QStringList LineBuffer;        // the items of the printed line being collected
     qint16 LineCount = 0;
