@@ -138,7 +138,7 @@ int RunLookup(Context &ctx, const QStringList &args)
     if (result.failed)
         return QueryFailed(ctx, session.LastError());
     if (!result.found) {
-        ctx.err << u"לא נמצא"_s << '\n';
+        ctx.err << QString::fromUtf8(NameNotFoundMessage) << '\n';
         if (suggest) {
             data::NameSearch search(ctx.databasePath);
             QList<data::NearSpelling> nearest;
@@ -221,7 +221,7 @@ int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::
 
 int NoSourcesFound(Context &ctx)
 {
-    ctx.err << u"לא נמצאו מקורות"_s << '\n';
+    ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
     return ExitNotFound;
 }
 
