@@ -20,9 +20,9 @@ class PrintMetrics;
 
 // The results document of a query exported or printed a source at a time: from the
 // query's row to its markup, its paragraphs, the export or the print job, so that
-// neither the rows, the document nor its export is ever held whole. What comes out is
-// what the whole document (BuildResultsDocument, ParseDocument, then ExportDocument or
-// PrintMarkup) gives.
+// neither the document nor its export is ever held whole (nor the rows, where the
+// sources come from a stepped statement). What comes out is what the whole document
+// (BuildResultsDocument, ParseDocument, then ExportDocument or PrintMarkup) gives.
 namespace mavrelon::results {
 
 struct SourceFields;
