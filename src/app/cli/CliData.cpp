@@ -85,7 +85,7 @@ int WriteSourcesRows(Context &ctx, const Options &o, const QStringList &formatAr
 struct SourcesFormat {
     const char16_t *name;
     int (*write)(Context &ctx, data::QuerySession &session, const QStringList &formatArgs);
-    // Reads the rows itself, a source at a time (SourcesOfQuery): the session's datNameCard
+    // Reads the rows itself, a source at a time (CliResults.cpp): the session's datNameCard
     // is left empty, and the format says when nothing was found.
     bool streamed = false;
 };
