@@ -13,7 +13,6 @@
 
 class QPainter;
 class QPrinter;
-class QTextLayout;
 
 namespace mavrelon::print {
 
