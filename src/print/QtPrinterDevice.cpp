@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace mavrelon::print {
@@ -26,6 +27,9 @@ struct ShapedRun {
     {
     }
     QTextLayout layout;
+    // False for a text with a line or paragraph break, which a layout would put on two
+    // lines and drawText draws on one: it is drawn as a string.
+    bool laidOut = false;
     double ascent = 0;
     // The advance, where it is the width QFontMetricsF measures for the same text.
     std::optional<double> width;
@@ -36,6 +40,15 @@ namespace {
 constexpr double TwipsPerInch = 1440;
 // Runs kept per generation of the shaping cache.
 constexpr qsizetype ShapedPerGeneration = 512;
+
+bool BreaksLine(const QString &drawable)
+{
+    return std::any_of(drawable.cbegin(), drawable.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == QChar::LineSeparator
+            || u == QChar::ParagraphSeparator;
+    });
+}
 
 // True when text shaped in one direction has the advance QFontMetricsF measures, which
 // takes its direction from the first strong letter: every strong letter runs in that
@@ -182,22 +195,25 @@ std::shared_ptr<const ShapedRun> QtPrinterDevice::Shape(const QString &text, con
     } else {
         const QString drawable = richtext::DrawableText(text);
         auto shaped = std::make_shared<ShapedRun>(drawable, font.font, &m_printer);
-        QTextOption option;
-        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        // One line from the left edge, trailing blanks included, as drawText places it.
-        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        shaped->layout.setTextOption(option);
-        // Keeps the glyphs past endLayout() for drawing.
-        shaped->layout.setCacheEnabled(true);
-        shaped->layout.beginLayout();
-        QTextLine line = shaped->layout.createLine();
-        line.setLineWidth(1.0e7);
-        shaped->layout.endLayout();
-        shaped->ascent = line.ascent();
-        if (MeasuredAlike(drawable, rightToLeft))
-            shaped->width = line.horizontalAdvance();
+        shaped->laidOut = !BreaksLine(drawable);
+        if (shaped->laidOut) {
+            QTextOption option;
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            // One line from the left edge, trailing blanks included, as drawText places it.
+            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            shaped->layout.setTextOption(option);
+            // Keeps the glyphs past endLayout() for drawing.
+            shaped->layout.setCacheEnabled(true);
+            shaped->layout.beginLayout();
+            QTextLine line = shaped->layout.createLine();
+            line.setLineWidth(1.0e7);
+            shaped->layout.endLayout();
+            shaped->ascent = line.ascent();
+            if (MeasuredAlike(drawable, rightToLeft))
+                shaped->width = line.horizontalAdvance();
+        }
         run = std::move(shaped);
     }
     if (m_shaped.size() >= ShapedPerGeneration) {
@@ -218,7 +234,7 @@ double QtPrinterDevice::RunWidth(const QString &text, const StyleFont &font, boo
 
 double QtPrinterDevice::TextWidth(const QString &text) const
 {
-    // What the engine measures it prints next, in the direction it will be drawn.
+    // The engine measures what it prints next, in the direction it will be drawn.
     return RunWidth(text, *m_font, richtext::DrawsRightToLeft(text, RightToLeft()));
 }
 
@@ -278,7 +294,13 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
         m_painter->setPen(Qt::black);
         m_textPen = true;
     }
-    run->layout.draw(m_painter.get(), QPointF(left, baseline - run->ascent));
+    if (run->laidOut) {
+        run->layout.draw(m_painter.get(), QPointF(left, baseline - run->ascent));
+        return;
+    }
+    m_painter->setFont(font.font);
+    m_painter->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    m_painter->drawText(QPointF(left, baseline), run->layout.text());
 }
 
 void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)

@@ -401,6 +401,9 @@ private slots:
         QTest::newRow("Hebrew in a Latin line") << narkisim << false << false << u"שלום"_s;
         QTest::newRow("legacy pointed layout") << QString::fromUtf16(richtext::PointedFontFace) << false << true
                                                << core::ToMultimodeCodes(u"אַבְרָהָם"_s);
+        // A layout would break the line at the separator; the soft hyphen is not drawn.
+        QTest::newRow("tab, line separator, soft hyphen")
+            << narkisim << false << true << u"שלום\tעולם\u2028סוף\u00adדבר"_s;
         QTest::newRow("David, mixed") << u"David"_s << false << true << u"ספר \"שו\"ת\" אות א, 5"_s;
     }
 
@@ -465,7 +468,7 @@ private slots:
         // letter with its points may come out as one presentation form).
         const QString copied = drawn.text.normalized(QString::NormalizationForm_KD);
         for (const QChar c : richtext::DrawableText(text)) {
-            if (!c.isSpace())
+            if (!c.isSpace() && c.category() != QChar::Other_Format)
                 QVERIFY2(copied.contains(c), qPrintable(QString(c)));
         }
     }
