@@ -171,8 +171,10 @@ double QtPrinterDevice::Measure(const QString &text, const StyleFont &font) cons
     if (known != widths.constEnd())
         return known.value();
     const double width = font.metrics->horizontalAdvance(richtext::DrawableText(text));
-    // Bounded: a long print measures more texts than are worth keeping.
-    if (widths.size() >= 100000)
+    // Bounded: a printed run is mostly a line's text, measured for that line and seldom
+    // again, so a long print's widths would grow with its pages; what is reused is
+    // measured moments before.
+    if (widths.size() >= 2048)
         widths.clear();
     widths.insert(text, width);
     return width;

@@ -89,54 +89,84 @@ void AppendFieldLabel(QString &doc, const QString &label, bool fromStart)
 
 } // namespace
 
+SourceColumns::SourceColumns(const QStringList &fields)
+{
+    for (int c = 0; c < int(fields.size()); ++c) {
+        const QString &f = fields.at(c);
+        if (name < 0 && f.compare(u"Name"_s, Qt::CaseInsensitive) == 0)
+            name = c;
+        else if (place < 0 && f.compare(u"Point_To_Place"_s, Qt::CaseInsensitive) == 0)
+            place = c;
+        else if (text < 0 && f.compare(u"Text"_s, Qt::CaseInsensitive) == 0)
+            text = c;
+    }
+}
+
+SourceFields ReadSource(const data::Recordset &sources, const SourceColumns &columns)
+{
+    return SourceFields{data::GetFieldText(sources, columns.name), sources.Field(columns.place),
+                        data::GetFieldText(sources, columns.text)};
+}
+
+ResultsDocumentWriter::ResultsDocumentWriter(const QStringList &selectedNames, bool hebrewDisplay)
+    : m_names(selectedNames)
+    , m_hebrewDisplay(hebrewDisplay)
+    , m_numberStart(richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s))
+    , m_sefer(SeferString())
+    , m_tsiun(TsiunString())
+    , m_tamlil(TamlilString())
+{
+}
+
+QString ResultsDocumentWriter::Header()
+{
+    return richtext::Header(2);
+}
+
+void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &source, qint32 number) const
+{
+    doc += m_numberStart;
+    doc += richtext::SourceNumber(number);
+    doc += u".%";
+    AppendFieldLabel(doc, m_sefer, false);
+    doc += CleanDocumentText(source.name);
+    doc += u'%';
+    // Only the empty string leaves the place line out: a citation without any value
+    // still gets its line, with nothing after the label.
+    const QString placeText = source.place.toString();
+    if (source.place.isNull() || !placeText.isEmpty()) {
+        AppendFieldLabel(doc, m_tsiun, true);
+        doc += CleanDocumentText(placeText);
+        doc += u'%';
+    }
+    AppendFieldLabel(doc, m_tamlil, true);
+    // The marking finds the reserved characters in its own scan; the rare passage
+    // that has one is cleaned first.
+    if (!core::TryAppendMarkedNames(doc, source.text, m_names, m_hebrewDisplay))
+        core::AppendMarkedNames(doc, CleanDocumentText(source.text), m_names, m_hebrewDisplay);
+    doc += u'%';
+}
+
 // One string, appended to in place and reserved once: five thousand sources make a
 // document of several megabytes, and every intermediate string would be a copy of it.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay)
 {
     ResultsDocument result;
+    const ResultsDocumentWriter writer(selectedNames, hebrewDisplay);
     // The columns once, not a search of the field names without case for every field of
     // every row.
-    const int nameColumn = sources.Column(u"Name"_s);
-    const int placeColumn = sources.Column(u"Point_To_Place"_s);
-    const int textColumn = sources.Column(u"Text"_s);
+    const SourceColumns columns(sources.FieldNames());
     qsizetype size = 0;
     for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, textColumn).size() + data::GetFieldText(sources, nameColumn).size() + 80;
+        size += data::GetFieldText(sources, columns.text).size() + data::GetFieldText(sources, columns.name).size() + 80;
     QString doc;
     doc.reserve(size + size / 8);
-    doc += richtext::Header(2);
-    const QString numberStart = richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s);
-    const QString sefer = SeferString();
-    const QString tsiun = TsiunString();
-    const QString tamlil = TamlilString();
+    doc += ResultsDocumentWriter::Header();
     qint32 counter = 0;
-    const core::NameSet names(selectedNames);
     sources.MoveFirst();
     while (!sources.Eof()) {
-        ++counter;
-        doc += numberStart;
-        doc += richtext::SourceNumber(counter);
-        doc += u".%";
-        AppendFieldLabel(doc, sefer, false);
-        doc += CleanDocumentText(data::GetFieldText(sources, nameColumn));
-        doc += u'%';
-        // Only the empty string leaves the place line out: a citation without any value
-        // still gets its line, with nothing after the label.
-        const QVariant place = sources.Field(placeColumn);
-        const QString placeText = place.toString();
-        if (place.isNull() || !placeText.isEmpty()) {
-            AppendFieldLabel(doc, tsiun, true);
-            doc += CleanDocumentText(placeText);
-            doc += u'%';
-        }
-        AppendFieldLabel(doc, tamlil, true);
-        // The marking finds the reserved characters in its own scan; the rare passage
-        // that has one is cleaned first.
-        const QString text = data::GetFieldText(sources, textColumn);
-        if (!core::TryAppendMarkedNames(doc, text, names, hebrewDisplay))
-            core::AppendMarkedNames(doc, CleanDocumentText(text), names, hebrewDisplay);
-        doc += u'%';
+        writer.AppendSource(doc, ReadSource(sources, columns), ++counter);
         sources.MoveNext();
     }
     result.document = doc;
