@@ -28,6 +28,7 @@ struct ExportRequest final {
     bool markedOnly = false;
     int printWidth = 0;                    // printer pixels; 0: 10,500 twips
     const PrintMetrics *metrics = nullptr; // null: printer-like default metrics
+    int layoutThreads = 0;                 // text, RTF, HTML of a long document: 0 as the machine allows
 };
 
 QString ExportDocument(const Document &doc, const ExportRequest &request);
