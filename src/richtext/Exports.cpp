@@ -98,20 +98,31 @@ struct Shown final {
     bool truncated = false;
 };
 
-// The paragraphs a text export has been given and not yet written: once there are enough
-// of them they are laid out together, on several threads, and written in order. What a
-// paragraph shows depends on it alone. Each thread measures with fonts of its own (font
-// engines are per thread) and the widths go into one shared table, so a word is shaped
-// once whichever thread meets it. A short document is laid out on the calling thread.
+// How many threads a long document of this request is laid out on.
+int LayoutThreads(const ExportRequest &r)
+{
+    constexpr int MaxThreads = 8;
+    return std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads);
+}
+
+// The paragraphs an export has been given and not yet written: once there are enough of
+// them they are laid out together, on several threads, and written in order. What a
+// paragraph shows depends on it alone. Each thread measures with a measure of its own,
+// made on that thread (font engines are per thread). A short document is laid out on the
+// calling thread. Ahead, a full batch is laid out while the writer works on the one
+// before; otherwise the writer waits for it.
+template <typename Shown>
 class LayoutAhead final
 {
 public:
     using Write = std::function<void(const Paragraph &, const Shown &)>;
+    using ShowFn = std::function<Shown(const Paragraph &, const TextMeasure &)>;
+    // Called on the thread that measures with it; `thread` counts from 0.
+    using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
-    LayoutAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
-                const LayoutOptions &options)
-        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options),
-          m_threads(std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads))
+    LayoutAhead(int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show, bool ahead = false)
+        : m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)), m_threads(threads),
+          m_ahead(ahead)
     {
     }
 
@@ -132,7 +143,7 @@ public:
     {
         if (m_threads < 2 || m_seen < MinParallel) {
             ++m_seen;
-            write(p, Show(p, m_measure));
+            write(p, m_show(p, m_measure));
             return;
         }
         m_pending.push_back(p);
@@ -140,59 +151,76 @@ public:
             for (const Run &run : seg.runs)
                 m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) >= Batch)
-            Flush(write);
+        if (int(m_pending.size()) < Batch)
+            return;
+        Collect(write);
+        Submit();
+        if (!m_ahead)
+            Collect(write);
     }
 
-    // The colour pairs ("Ck" as bit k) of the paragraphs not yet written.
+    // The colour pairs ("Ck" as bit k) of the paragraphs not yet written (not ahead).
     quint32 Colors() const { return m_colors; }
 
     void Flush(const Write &write)
     {
+        Collect(write);
         const int n = int(m_pending.size());
-        m_shown.assign(n, Shown{});
         if (m_threads < 2 || n < MinParallel) {
-            for (int i = 0; i < n; ++i)
-                m_shown[i] = Show(m_pending[i], m_measure);
-        } else {
-            Start();
-            {
-                const std::lock_guard<std::mutex> guard(m_lock);
-                m_next = 0;
-                m_busy = int(m_workers.size());
-                ++m_round;
-            }
-            m_wake.notify_all();
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_idle.wait(guard, [this] { return m_busy == 0; });
+            for (const Paragraph &p : m_pending)
+                write(p, m_show(p, m_measure));
+            m_pending.clear();
+            m_colors = 0;
+            return;
         }
-        for (int i = 0; i < n; ++i)
-            write(m_pending[i], m_shown[i]);
-        m_pending.clear();
-        m_shown.clear();
-        m_colors = 0;
+        Submit();
+        Collect(write);
     }
 
 private:
-    static constexpr int MaxThreads = 8;
     static constexpr int Batch = 1024;       // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
-    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const
+    // Hands the pending paragraphs to the threads.
+    void Submit()
     {
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, measure, m_options);
-        return Shown{Chunks(p, pl), pl.truncated};
+        while (int(m_workers.size()) < m_threads) {
+            const int thread = int(m_workers.size());
+            m_workers.emplace_back([this, thread] { Work(thread); });
+        }
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            std::swap(m_working, m_pending);
+            m_done.assign(m_working.size(), Shown{});
+            m_next = 0;
+            m_busy = int(m_workers.size());
+            ++m_round;
+        }
+        m_pending.clear();
+        m_colors = 0;
+        m_inFlight = true;
+        m_wake.notify_all();
     }
 
-    void Start()
+    // Waits for the paragraphs handed to the threads and writes them.
+    void Collect(const Write &write)
     {
-        while (int(m_workers.size()) < m_threads)
-            m_workers.emplace_back([this] { Work(); });
+        if (!m_inFlight)
+            return;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_idle.wait(guard, [this] { return m_busy == 0; });
+        }
+        m_inFlight = false;
+        for (size_t i = 0; i < m_working.size(); ++i)
+            write(m_working[i], m_done[i]);
+        m_working.clear();
+        m_done.clear();
     }
 
-    void Work()
+    void Work(int thread)
     {
-        const ScreenMeasure measure(m_styles.fonts, m_measure, &m_shared);
+        const std::unique_ptr<TextMeasure> measure = m_forThread(thread);
         quint64 round = 0;
         for (;;) {
             {
@@ -202,9 +230,9 @@ private:
                     return;
                 round = m_round;
             }
-            const int n = int(m_pending.size());
+            const int n = int(m_working.size());
             for (int i = m_next++; i < n; i = m_next++)
-                m_shown[i] = Show(m_pending[i], measure);
+                m_done[i] = m_show(m_working[i], *measure);
             bool last = false;
             {
                 const std::lock_guard<std::mutex> guard(m_lock);
@@ -215,16 +243,17 @@ private:
         }
     }
 
-    const Document &m_doc;
-    const ViewStyles &m_styles;
-    const ScreenMeasure &m_measure;
-    const LayoutOptions m_options;
+    const TextMeasure &m_measure;
+    const ThreadMeasure m_forThread;
+    const ShowFn m_show;
     const int m_threads;
+    const bool m_ahead;
     std::vector<Paragraph> m_pending;
-    std::vector<Shown> m_shown;
+    std::vector<Paragraph> m_working;  // the threads'
+    std::vector<Shown> m_done;
+    bool m_inFlight = false;
     quint32 m_colors = 0;
     int m_seen = 0;
-    SharedWidths m_shared;
     std::vector<std::thread> m_workers;
     std::mutex m_lock;
     std::condition_variable m_wake;  // for the threads: a batch to lay out, or stop
@@ -233,6 +262,34 @@ private:
     int m_busy = 0;
     quint64 m_round = 0;
     bool m_stop = false;
+};
+
+// The text exports' layout ahead: screen measures sharing one table of widths, so that a
+// word is shaped once whichever thread meets it.
+class ScreenAhead final
+{
+public:
+    ScreenAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
+                const LayoutOptions &options)
+        : m_ahead(
+              LayoutThreads(r), measure,
+              [this, &styles, &measure](int) {
+                  return std::make_unique<ScreenMeasure>(styles.fonts, measure, &m_shared);
+              },
+              [&doc, options](const Paragraph &p, const TextMeasure &m) {
+                  const ParagraphLayout pl = LayoutParagraph(p, doc, m, options);
+                  return Shown{Chunks(p, pl), pl.truncated};
+              })
+    {
+    }
+    using Write = LayoutAhead<Shown>::Write;
+    void Add(const Paragraph &p, const Write &write) { m_ahead.Add(p, write); }
+    quint32 Colors() const { return m_ahead.Colors(); }
+    void Flush(const Write &write) { m_ahead.Flush(write); }
+
+private:
+    SharedWidths m_shared;  // before the threads that use it, so it outlives them
+    LayoutAhead<Shown> m_ahead;
 };
 
 // What the reader sees: a paragraph a line; a tab where the value column starts.
@@ -295,8 +352,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
     bool m_first = true;
 };
@@ -473,8 +530,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
     QList<QColor> m_colors;
     bool m_started = false;  // the header and colour table are out
@@ -563,8 +620,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
 };
 
@@ -574,71 +631,104 @@ class PrintTextWriter final : public ExportWriter
 {
 public:
     PrintTextWriter(const Document &doc, const ExportRequest &r)
-        : m_doc(doc)
-        , m_request(r)
-        , m_measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), r.metrics ? *r.metrics : m_fallback)
-        , m_width(r.printWidth > 0 ? r.printWidth * (r.metrics ? *r.metrics : m_fallback).TwipsPerPixel() : 10500.0)
+        : m_request(r)
+        , m_styles(ReadPrintStyles(r.settingsRoot, doc.StyleKey()))
+        , m_metrics(r.metrics ? *r.metrics : m_fallback)
+        , m_measure(m_styles, m_metrics)
+        , m_width(r.printWidth > 0 ? r.printWidth * m_metrics.TwipsPerPixel() : 10500.0)
         , m_options(Options(r, m_width, true))
         , m_average(m_measure.AverageLetterWidth())
         , m_marker(QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker))
+        , m_threadMetrics(ThreadMetrics(m_metrics, LayoutThreads(r)))
+        , m_ahead(
+              std::max(1, int(m_threadMetrics.size())), m_measure,
+              [this](int thread) { return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread]); },
+              [this, &doc](const Paragraph &p, const TextMeasure &measure) { return Items(p, doc, measure); },
+              true)
     {
-        Item(doc.StyleKey());
-        Item(u"0"_s);
+        Item(m_out, doc.StyleKey());
+        Item(m_out, u"0"_s);
     }
 
     void Add(const Paragraph &p) override
     {
-        if (!Included(p, m_request))
-            return;
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
-        for (const LayoutLine &line : pl.lines) {
-            Item(m_marker);
-            // In display order from the start edge: the engine places runs one after the
-            // other from there.
-            for (const LineRun &lineRun : line.runs) {
-                if (lineRun.segmentStart && Units(lineRun.x) > 0)
-                    Item(u"*G*"_s + QString::number(Units(lineRun.x)));
-                const LinePiece &piece = line.pieces[lineRun.piece];
-                const Run &run = p.segments[piece.segment].runs[piece.run];
-                Item(QString::number(run.style).rightJustified(2, u'0')
-                     + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin));
-            }
-            if (line.last) {
-                if (pl.truncated)
-                    Item(u"00"_s + ContinuationSign());
-                Item(QString::fromUtf16(HardReturn));
-            } else {
-                // The engine moves the last run of a line that does not end a paragraph
-                // to its column; a wrapped line keeps its place when its last item is a
-                // position code, which prints nothing.
-                Item(u"*G*"_s + QString::number(Units(line.start)));
-            }
-        }
+        if (Included(p, m_request))
+            m_ahead.Add(p, m_write);
     }
 
     QString Finish() override
     {
-        Item(m_marker);
+        m_ahead.Flush(m_write);
+        Item(m_out, m_marker);
         return std::exchange(m_out, QString());
     }
 
 private:
-    void Item(const QString &item)
+    // Metrics for each thread the print text is laid out on; none: it is laid out here.
+    static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
     {
-        m_out += item;
-        m_out += CrLf;
+        std::vector<std::unique_ptr<PrintMetrics>> all;
+        for (int i = 0; threads > 1 && i < threads; ++i) {
+            std::unique_ptr<PrintMetrics> m = metrics.ForAnotherThread();
+            if (!m)
+                return {};
+            all.push_back(std::move(m));
+        }
+        return all;
+    }
+
+    // The items of one paragraph's print lines.
+    QString Items(const Paragraph &p, const Document &doc, const TextMeasure &measure) const
+    {
+        QString out;
+        const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
+        for (const LayoutLine &line : pl.lines) {
+            Item(out, m_marker);
+            // In display order from the start edge: the engine places runs one after the
+            // other from there.
+            for (const LineRun &lineRun : line.runs) {
+                if (lineRun.segmentStart && Units(lineRun.x) > 0)
+                    Item(out, u"*G*"_s + QString::number(Units(lineRun.x)));
+                const LinePiece &piece = line.pieces[lineRun.piece];
+                const Run &run = p.segments[piece.segment].runs[piece.run];
+                Item(out, QString::number(run.style).rightJustified(2, u'0')
+                              + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin));
+            }
+            if (line.last) {
+                if (pl.truncated)
+                    Item(out, u"00"_s + ContinuationSign());
+                Item(out, QString::fromUtf16(HardReturn));
+            } else {
+                // The engine moves the last run of a line that does not end a paragraph
+                // to its column; a wrapped line keeps its place when its last item is a
+                // position code, which prints nothing.
+                Item(out, u"*G*"_s + QString::number(Units(line.start)));
+            }
+        }
+        return out;
+    }
+
+    static void Item(QString &out, const QString &item)
+    {
+        out += item;
+        out += CrLf;
     }
 
     int Units(double x) const { return m_average > 0 ? int(std::lround(x / m_average)) : 0; }
 
-    const Document &m_doc;
     const ExportRequest m_request;
     const DefaultPrintMetrics m_fallback;
+    const std::array<settings::FontStyle, StyleCount> m_styles;
+    const PrintMetrics &m_metrics;
     const PrintMeasure m_measure;
     const double m_width;
     const LayoutOptions m_options;
     const double m_average;
     const QString m_marker;
+    const std::vector<std::unique_ptr<PrintMetrics>> m_threadMetrics;
+    // The engine draws a batch of print lines while the next is laid out.
+    LayoutAhead<QString> m_ahead;
+    const LayoutAhead<QString>::Write m_write = [this](const Paragraph &, const QString &items) { m_out += items; };
 };
 
 } // namespace

@@ -119,6 +119,7 @@ public:
     double TextWidth(const QString &text, const settings::FontStyle &style) const override;
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
+    std::unique_ptr<PrintMetrics> ForAnotherThread() const override { return std::make_unique<DefaultPrintMetrics>(); }
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const;
