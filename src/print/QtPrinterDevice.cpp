@@ -193,6 +193,9 @@ double QtPrinterDevice::Width() const
 
 double QtPrinterDevice::Height() const
 {
+    // The job asks before every line.
+    if (m_pageHeight > 0)
+        return m_pageHeight;
     return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).height() * TwipsPerPixel();
 }
 
@@ -348,6 +351,7 @@ bool QtPrinterDevice::EnsurePainter()
         return false;
     }
     m_pageWidth = Width();
+    m_pageHeight = Height();
     const double scale = 1 / TwipsPerPixel();
     m_painter->scale(scale, scale);
     m_painter->setRenderHint(QPainter::Antialiasing);

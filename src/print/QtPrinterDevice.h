@@ -99,6 +99,7 @@ private:
     mutable ShapeCache m_shaped;
     mutable ShapeCache m_shapedBefore;
     double m_pageWidth = 0;        // Width(), fixed once the painter has begun
+    double m_pageHeight = 0;       // Height(), likewise
     bool m_textPen = false;        // the painter's pen is the one text is drawn with
     bool m_failed = false;
 };

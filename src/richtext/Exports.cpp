@@ -120,9 +120,10 @@ public:
     // Called on the thread that measures with it; `thread` counts from 0.
     using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
-    LayoutAhead(int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show, bool ahead = false)
+    LayoutAhead(int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show, bool ahead = false,
+                int batch = 1024)
         : m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)), m_threads(threads),
-          m_ahead(ahead)
+          m_ahead(ahead), m_batch(batch)
     {
     }
 
@@ -151,7 +152,7 @@ public:
             for (const Run &run : seg.runs)
                 m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) < Batch)
+        if (int(m_pending.size()) < m_batch)
             return;
         Collect(write);
         Submit();
@@ -178,7 +179,6 @@ public:
     }
 
 private:
-    static constexpr int Batch = 1024;       // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
     // Hands the pending paragraphs to the threads.
@@ -248,6 +248,7 @@ private:
     const ShowFn m_show;
     const int m_threads;
     const bool m_ahead;
+    const int m_batch;  // paragraphs laid out together
     std::vector<Paragraph> m_pending;
     std::vector<Paragraph> m_working;  // the threads'
     std::vector<Shown> m_done;
@@ -642,9 +643,11 @@ public:
         , m_threadMetrics(ThreadMetrics(m_metrics, LayoutThreads(r)))
         , m_ahead(
               std::max(1, int(m_threadMetrics.size())), m_measure,
-              [this](int thread) { return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread]); },
+              [this](int thread) {
+                  return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread], &m_shared);
+              },
               [this, &doc](const Paragraph &p, const TextMeasure &measure) { return Items(p, doc, measure); },
-              true)
+              true, PrintBatch)
     {
         Item(m_out, doc.StyleKey());
         Item(m_out, u"0"_s);
@@ -664,6 +667,10 @@ public:
     }
 
 private:
+    // Smaller than the text exports' batch: the engine waits for the first batch and for
+    // the last one.
+    static constexpr int PrintBatch = 256;
+
     // Metrics for each thread the print text is laid out on; none: it is laid out here.
     static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
     {
@@ -726,6 +733,7 @@ private:
     const double m_average;
     const QString m_marker;
     const std::vector<std::unique_ptr<PrintMetrics>> m_threadMetrics;
+    SharedWidths m_shared;
     // The engine draws a batch of print lines while the next is laid out.
     LayoutAhead<QString> m_ahead;
     const LayoutAhead<QString>::Write m_write = [this](const Paragraph &, const QString &items) { m_out += items; };
