@@ -3,8 +3,16 @@
 #include "AppState.h"
 #include "Codec1255.h"
 
+#include <QVarLengthArray>
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -109,24 +117,6 @@ constexpr QStringView PointedOpen = u"\u0010N5\u0011";
 constexpr QStringView PointedClose = u"\u0010N0\u0011";
 constexpr QStringView FoundPointedClose = FoundClose;
 
-// Replaces the last character of a word by the legacy character of its code + `delta`.
-// A mark with nothing before it is dropped, as the program always did; so is a mark
-// after a character that has no Windows-1255 code, or whose shifted code would fall
-// outside a byte: such a character cannot be carried in the 8-bit layout, and keeping
-// it unchanged is better than inventing a glyph.
-void ShiftLast(QChar *word, qsizetype length, int delta)
-{
-    if (length == 0)
-        return;
-    const int code = cp1255::CodeOf(word[length - 1]);
-    if (code < 0)
-        return;
-    const int shifted = code + delta;
-    if (shifted < 0 || shifted > 255)
-        return;
-    word[length - 1] = cp1255::LegacyChar(shifted);
-}
-
 } // namespace
 
 QString ReverseText(const QString &s)
@@ -217,79 +207,188 @@ QString StripPoints(const QString &s)
 // Example: shin, shin dot, qamats (U+05E9 U+05C1 U+05B8) gives U+F0FC U+F0B8.
 namespace {
 
-bool IsCombiningPoint(int code)
-{
+// How a pointed word's layout treats a code: a mark on the letter before it, and among
+// those the dagesh and the dots, which change the letter itself.
+enum MarkKind : quint8 { NoMark = 0, Mark = 1, LetterMark = 2 };
+constexpr std::array<quint8, 256> MarkKinds = [] {
+    std::array<quint8, 256> kinds{};
     // Maqaf, paseq and sof pasuq are punctuation, not marks on a letter.
-    return code >= FirstPoint && code < LastMark && code != 206 && code != 208;
+    for (int code = FirstPoint; code < LastMark; ++code) {
+        if (code != 206 && code != 208)
+            kinds[code] = Mark;
+    }
+    kinds[Dagesh] = kinds[ShinDot] = kinds[SinDot] = Mark | LetterMark;
+    return kinds;
+}();
+
+inline quint8 MarkKindOf(int code)
+{
+    return code < 0 ? quint8(NoMark) : MarkKinds[code];
 }
 
-bool ModifiesLetter(int code)
+// The codes of the first characters of Unicode (ASCII to the Hebrew block), so that a
+// pointed word asks the codec only for rarer characters.
+const std::array<qint16, 0x600> &LowCodes()
 {
-    return code == Dagesh || code == ShinDot || code == SinDot;
+    static const std::array<qint16, 0x600> codes = [] {
+        std::array<qint16, 0x600> table{};
+        for (int u = 0; u < 0x600; ++u)
+            table[u] = qint16(cp1255::CodeOf(QChar(char16_t(u))));
+        return table;
+    }();
+    return codes;
 }
 
-// A character of a pointed word written at word[length]; marks never make it longer.
-void AppendMultimode(QChar *word, qsizetype &length, QChar c)
+// A pointed word written at `word`, one character at a time; marks never make it
+// longer. The code of the last character written is kept, so that a dagesh or a dot
+// replaces it without asking the codec again.
+class MultimodeWriter final
 {
-    const int code = FastCodeOf(c);
-    if (code >= FirstPoint && code <= LastVowel)
-        word[length++] = cp1255::LegacyChar(code - 16);
-    else if (code == Dagesh)
-        ShiftLast(word, length, -32);
-    else if (code == ShinDot)
-        ShiftLast(word, length, 3);
-    else if (code == SinDot)
-        ShiftLast(word, length, 2);
-    else
-        word[length++] = c;
-}
+public:
+    explicit MultimodeWriter(QChar *word)
+        : m_word(word)
+    {
+    }
+    qsizetype Length() const { return m_length; }
+    void Add(QChar c, int code)
+    {
+        if (code < FirstPoint || code > SinDot)
+            Put(c, code);
+        else if (code <= LastVowel)
+            Put(cp1255::LegacyChar(code - 16), code - 16);
+        else if (code == Dagesh)
+            ShiftLast(-32);
+        else if (code == ShinDot)
+            ShiftLast(3);
+        else if (code == SinDot)
+            ShiftLast(2);
+        else
+            Put(c, code);
+    }
+
+private:
+    void Put(QChar c, int code)
+    {
+        m_word[m_length++] = c;
+        m_last = code;
+    }
+    // Replaces the last character by the legacy character of its code + `delta`. A mark
+    // with nothing before it is dropped, as the program always did; so is a mark after a
+    // character that has no Windows-1255 code, or whose shifted code would fall outside
+    // a byte: such a character cannot be carried in the 8-bit layout, and keeping it
+    // unchanged is better than inventing a glyph.
+    void ShiftLast(int delta)
+    {
+        if (m_length == 0 || m_last < 0)
+            return;
+        const int shifted = m_last + delta;
+        if (shifted < 0 || shifted > 255)
+            return;
+        m_word[m_length - 1] = cp1255::LegacyChar(shifted);
+        m_last = shifted;
+    }
+
+    QChar *m_word;
+    qsizetype m_length = 0;
+    int m_last = -1;   // the code of m_word[m_length - 1]
+};
 
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
 // layout changes the letter for a dagesh or dot, so these move to the front of the marks
 // on their letter; text in typing order is left as it is. Marks before the first letter
 // keep their order.
-// Appended to `out` and written in place: the marking writes each pointed word of
-// thousands of passages.
-void AppendMultimodeCodes(QString &out, QStringView text)
+// Written at `word`, which has room for text.size() characters; answers the length.
+qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
 {
-    const qsizetype start = out.size();
+    const std::array<qint16, 0x600> &low = LowCodes();
+    const auto codeAt = [&low, text](qsizetype i) {
+        const char16_t u = text[i].unicode();
+        return u < 0x600 ? int(low[u]) : cp1255::CodeOf(text[i]);
+    };
+    MultimodeWriter out(word);
     const qsizetype n = text.size();
-    out.resize(start + n);
-    QChar *const word = out.data() + start;
-    qsizetype length = 0;
     qsizetype i = 0;
-    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
-        AppendMultimode(word, length, text.at(i++));
+    for (; i < n; ++i) {
+        const int code = codeAt(i);
+        if (!(MarkKindOf(code) & Mark))
+            break;
+        out.Add(text[i], code);
+    }
     while (i < n) {
-        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
-            AppendMultimode(word, length, text.at(i++));
+        const int code = codeAt(i);
+        quint8 kinds = MarkKindOf(code);
+        if (!(kinds & Mark)) {
+            out.Add(text[i], code);
+            ++i;
             continue;
         }
-        qsizetype end = i;
-        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
+        // A run of marks; most are one.
+        qsizetype end = i + 1;
+        while (end < n) {
+            const quint8 kind = MarkKindOf(codeAt(end));
+            if (!(kind & Mark))
+                break;
+            kinds |= kind;
             ++end;
-        for (qsizetype k = i; k < end; ++k) {
-            if (ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(word, length, text.at(k));
+        }
+        if (end == i + 1) {
+            out.Add(text[i], code);
+            i = end;
+            continue;
+        }
+        if (kinds & LetterMark) {
+            for (qsizetype k = i; k < end; ++k) {
+                const int mark = codeAt(k);
+                if (MarkKindOf(mark) & LetterMark)
+                    out.Add(text[k], mark);
+            }
         }
         for (qsizetype k = i; k < end; ++k) {
-            if (!ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(word, length, text.at(k));
+            const int mark = codeAt(k);
+            if (!(MarkKindOf(mark) & LetterMark))
+                out.Add(text[k], mark);
         }
         i = end;
     }
-    out.truncate(start + length);
+    return out.Length();
 }
 
 } // namespace
 
 QString ToMultimodeCodes(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    AppendMultimodeCodes(out, text);
+    QString out(text.size(), Qt::Uninitialized);
+    out.truncate(WriteMultimodeCodes(out.data(), text));
     return out;
+}
+
+NameSet::NameSet(const QStringList &names)
+    : m_names(names.begin(), names.end())
+{
+    if (names.size() <= 8)
+        m_few = names;
+    const ClassTable &low = LowClasses();
+    for (const QString &name : names) {
+        if (name.size() < 64)
+            m_lengths |= quint64(1) << name.size();
+        else
+            m_longName = true;
+        if (name.isEmpty() || m_scanByToken)
+            continue;
+        // The scan that skips text looks for a name's start only where a word starts.
+        const char16_t first = name.front().unicode();
+        if (!(ClassOf(QChar(first), low) & Word)) {
+            m_scanByToken = true;
+            continue;
+        }
+        if (Initials().contains(QChar(first)))
+            continue;
+        if (m_initialCount == qsizetype(m_initials.size()))
+            m_scanByToken = true;
+        else
+            m_initials[m_initialCount++] = first;
+    }
 }
 
 // Out of line, so that the test of the length, which answers most words, stays small
@@ -319,72 +418,355 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
 
 namespace {
 
-// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
-// character: the scan that marks names finds them without a pass of its own.
-bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
-                  bool stopAtReserved)
+// Appends to a string through a pointer: the string is made longer ahead of the writes
+// and cut back to what was written at the end, so that a write of a few characters is
+// a copy, not a call. Room is asked for before each write.
+class Appender final
 {
-    const ClassTable &low = LowClasses();
-    const qsizetype before = result.size();
-    QString bare;
-    const QStringView all(text);
-    const char16_t *const chars = all.utf16();
-    const qsizetype n = all.size();
-    qsizetype copied = 0;   // all before this is in result
+public:
+    Appender(QString &s, qsizetype expected)
+        : m_s(s)
+        , m_size(s.size())
+        , m_limit(s.size())
+    {
+        Grow(expected);
+    }
+    ~Appender() { m_s.truncate(m_size); }
+    Q_DISABLE_COPY_MOVE(Appender)
+
+    void Reserve(qsizetype count)
+    {
+        if (m_size + count > m_limit)
+            Grow(count);
+    }
+    void Append(QStringView s)
+    {
+        std::memcpy(m_data + m_size, s.data(), size_t(s.size()) * sizeof(QChar));
+        m_size += s.size();
+    }
+    QChar *End() const { return m_data + m_size; }
+    void Advance(qsizetype count) { m_size += count; }
+    void Truncate(qsizetype size) { m_size = size; }
+
+private:
+    void Grow(qsizetype count)
+    {
+        // What the string already holds is used before it is made to hold more.
+        qsizetype size = m_size + count;
+        if (size < m_s.capacity())
+            size = std::min(m_s.capacity(), size + 1024);
+        m_s.resize(size);
+        m_data = m_s.data();
+        m_limit = size;
+    }
+
+    QString &m_s;
+    QChar *m_data = nullptr;
+    qsizetype m_size;    // written
+    qsizetype m_limit;   // the string's size: room up to here
+};
+
+// ReverseText written at `out`, which has room for text.size() characters.
+void WriteReversed(QChar *out, QStringView text)
+{
+    for (qsizetype i = text.size(); i > 0;) {
+        --i;
+        if (i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) {
+            *out++ = text[i - 1];
+            *out++ = text[i];
+            --i;
+        } else {
+            *out++ = text[i];
+        }
+    }
+}
+
+// The longest codes written around one token.
+constexpr qsizetype CodesLength = 16;
+
+// Marks a passage's tokens into an Appender. Text before `m_copied` is written; the
+// tokens between it and the next one that changes are copied as one stretch.
+class Marker final
+{
+public:
+    Marker(Appender &out, QStringView text, const NameSet &names, bool hebrewDisplay, bool stopAtReserved)
+        : m_out(out)
+        , m_text(text)
+        , m_names(names)
+        , m_low(LowClasses())
+        , m_hebrewDisplay(hebrewDisplay)
+        , m_stopAtReserved(stopAtReserved)
+    {
+    }
+
+    quint8 Class(qsizetype i) const { return ClassOf(m_text[i], m_low); }
+
+    // The token [start, end), whose characters' classes together are `classes`. False
+    // when it holds a reserved character and the caller asked to stop at one.
+    bool Token(qsizetype start, qsizetype end, quint8 classes)
+    {
+        if (m_stopAtReserved && (classes & Reserved))
+            return false;
+        const QStringView token = m_text.sliced(start, end - start);
+        if (classes & Point) {
+            const bool found = BareIsName(token);
+            Begin(start, token.size());
+            m_out.Append(found ? FoundPointedOpen : PointedOpen);
+            m_out.Advance(WriteMultimodeCodes(m_out.End(), token));
+            m_out.Append(found ? FoundPointedClose : PointedClose);
+            m_copied = end;
+            return true;
+        }
+        const bool found = m_names.Contains(token);
+        const bool reverse = !m_hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
+        if (!found && !reverse)
+            return true;
+        Begin(start, token.size());
+        if (found)
+            m_out.Append(FoundOpen);
+        if (reverse) {
+            WriteReversed(m_out.End(), token);
+            m_out.Advance(token.size());
+        } else {
+            m_out.Append(token);
+        }
+        if (found)
+            m_out.Append(FoundClose);
+        m_copied = end;
+        return true;
+    }
+
+    void Finish()
+    {
+        const qsizetype rest = m_text.size() - m_copied;
+        m_out.Reserve(rest);
+        m_out.Append(m_text.sliced(m_copied, rest));
+    }
+
+private:
+    // Whether the pointed word without its points is a chosen name.
+    bool BareIsName(QStringView token) const
+    {
+        qsizetype first = 0;
+        while (first < token.size() && (ClassOf(token[first], m_low) & Point))
+            ++first;
+        if (first < token.size() && !m_names.MayStartWith(token[first]))
+            return false;
+        QVarLengthArray<QChar, 64> bare(token.size());
+        qsizetype count = 0;
+        for (QChar c : token) {
+            if (!(ClassOf(c, m_low) & Point))
+                bare[count++] = c;
+        }
+        return m_names.Contains(QStringView(bare.data(), count));
+    }
+
+    // Writes the stretch before a token that changes, with room for the token after it.
+    void Begin(qsizetype start, qsizetype length)
+    {
+        m_out.Reserve(start - m_copied + length + CodesLength);
+        m_out.Append(m_text.sliced(m_copied, start - m_copied));
+    }
+
+    Appender &m_out;
+    const QStringView m_text;
+    const NameSet &m_names;
+    const ClassTable &m_low;
+    const bool m_hebrewDisplay;
+    const bool m_stopAtReserved;
+    qsizetype m_copied = 0;
+};
+
+// Every token in turn: the first character decides whether it is a word; each is
+// classed once.
+bool MarkByToken(Marker &marker, qsizetype n)
+{
     qsizetype position = 0;
     while (position < n) {
-        // A token: the first character decides whether it is a word; each is classed once.
         const qsizetype start = position;
-        quint8 classes = ClassOf(QChar(chars[position]), low);
+        quint8 classes = marker.Class(position);
         const quint8 word = classes & Word;
         ++position;
         while (position < n) {
-            const quint8 c = ClassOf(QChar(chars[position]), low);
+            const quint8 c = marker.Class(position);
             if ((c & Word) != word)
                 break;
             classes |= c;
             ++position;
         }
-        if (stopAtReserved && (classes & Reserved)) {
-            result.truncate(before);
+        if (!marker.Token(start, position, classes))
             return false;
-        }
-        const bool pointed = classes & Point;
-        const QStringView token = all.sliced(start, position - start);
-        if (pointed) {
-            // The word without its points, written into one buffer kept for the passage.
-            if (bare.size() < token.size())
-                bare.resize(token.size());
-            QChar *letters = bare.data();
-            qsizetype count = 0;
-            for (QChar c : token) {
-                if (!(ClassOf(c, low) & Point))
-                    letters[count++] = c;
-            }
-            const bool found = selectedNames.Contains(QStringView(letters, count));
-            result += all.sliced(copied, start - copied);
-            result += found ? FoundPointedOpen : PointedOpen;
-            AppendMultimodeCodes(result, token);
-            result += found ? FoundPointedClose : PointedClose;
-            copied = position;
-            continue;
-        }
-        const bool found = selectedNames.Contains(token);
-        const bool reverse = !hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
-        if (!found && !reverse)
-            continue;
-        result += all.sliced(copied, start - copied);
-        if (found)
-            result += FoundOpen;
-        if (reverse)
-            result += ReverseText(token.toString());
-        else
-            result += token;
-        if (found)
-            result += FoundClose;
-        copied = position;
     }
-    result += all.sliced(copied);
+    return true;
+}
+
+#ifdef __SSE2__
+// The vector scan finds the characters where something may change, eight at a time: a
+// character up to 17 (the reserved 1, 2, 16 and 17 among them), a point (U+05B0 to
+// U+05C3), anything from U+8000 (the legacy layout is U+F000 to U+F0FF), and, where a
+// word may start (not after a Hebrew letter, nor after a Latin one when Latin words are
+// reversed), a name's first character or a Latin letter to reverse. It may find more
+// than that, never less: the character it finds is then looked at one by one.
+template <int Initials, bool Latin>
+struct VectorScan final {
+    explicit VectorScan(QStringView initials)
+    {
+        for (int k = 0; k < Initials; ++k) {
+            m_chars[k] = initials[std::min<qsizetype>(k, initials.size() - 1)].unicode();
+            m_initial[k] = _mm_set1_epi16(short(m_chars[k]));
+        }
+    }
+
+    bool IsInitial(char16_t c) const
+    {
+        bool found = false;
+        for (int k = 0; k < Initials; ++k)
+            found |= c == m_chars[k];
+        return found;
+    }
+
+    static __m128i AtMost(__m128i x, short limit)
+    {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(limit)), _mm_setzero_si128());
+    }
+    static __m128i Between(__m128i x, short first, short last)
+    {
+        return AtMost(_mm_sub_epi16(x, _mm_set1_epi16(first)), short(last - first));
+    }
+    static __m128i LatinLetter(__m128i x)
+    {
+        return Between(_mm_or_si128(x, _mm_set1_epi16(0x20)), 'a', 'z');
+    }
+
+    // `prev` is x one character back.
+    __m128i Candidates(__m128i x, __m128i prev) const
+    {
+        __m128i found = _mm_or_si128(AtMost(x, 17), Between(x, 0x05B0, 0x05C3));
+        found = _mm_or_si128(found, _mm_cmplt_epi16(x, _mm_setzero_si128()));
+        if constexpr (Initials > 0 || Latin) {
+            __m128i start = Latin ? LatinLetter(x) : _mm_setzero_si128();
+            for (int k = 0; k < Initials; ++k)
+                start = _mm_or_si128(start, _mm_cmpeq_epi16(x, m_initial[k]));
+            __m128i inWord = Between(prev, 0x05D0, 0x05EA);
+            if constexpr (Latin)
+                inWord = _mm_or_si128(inWord, LatinLetter(prev));
+            found = _mm_or_si128(found, _mm_andnot_si128(inWord, start));
+        }
+        return found;
+    }
+
+    static __m128i Load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+
+    // The first character at or after `from` that the vector test finds; the last
+    // characters, fewer than eight, are each a candidate.
+    qsizetype Next(const char16_t *chars, qsizetype from, qsizetype n) const
+    {
+        qsizetype p = from;
+        for (; p + 16 <= n; p += 16) {
+            const __m128i x0 = Load(chars + p);
+            const __m128i x1 = Load(chars + p + 8);
+            const __m128i prev0 = p > 0 ? Load(chars + p - 1) : _mm_slli_si128(x0, 2);
+            const __m128i found = _mm_packs_epi16(Candidates(x0, prev0), Candidates(x1, Load(chars + p + 7)));
+            if (const unsigned bits = unsigned(_mm_movemask_epi8(found)))
+                return p + qCountTrailingZeroBits(bits);
+        }
+        if (p + 8 <= n) {
+            const __m128i x = Load(chars + p);
+            const __m128i prev = p > 0 ? Load(chars + p - 1) : _mm_slli_si128(x, 2);
+            const __m128i found = _mm_packs_epi16(Candidates(x, prev), _mm_setzero_si128());
+            if (const unsigned bits = unsigned(_mm_movemask_epi8(found)))
+                return p + qCountTrailingZeroBits(bits);
+            p += 8;
+        }
+        return p;
+    }
+
+    __m128i m_initial[Initials > 0 ? Initials : 1];
+    char16_t m_chars[Initials > 0 ? Initials : 1] = {};
+};
+
+// Looks one by one only at the characters the vector scan finds; the stretches between
+// them need no change.
+template <int Initials, bool Latin>
+bool MarkByScan(Marker &marker, QStringView text, QStringView initials)
+{
+    const VectorScan<Initials, Latin> scan(initials);
+    const char16_t *const chars = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype boundary = 0;   // a token starts here, at or before every candidate
+    qsizetype p = 0;
+    while ((p = scan.Next(chars, p, n)) < n) {
+        const quint8 here = marker.Class(p);
+        const quint8 word = here & Word;
+        qsizetype start = p;
+        quint8 classes = here;
+        if (!(here & (Point | Reserved))) {
+            // A token changes for its first character only when that character starts it.
+            const bool starts = p == 0 || (marker.Class(p - 1) & Word) != word;
+            const bool changes = scan.IsInitial(chars[p]) || (Latin && IsAsciiLetterCode(FastCodeOf(QChar(chars[p]))));
+            if (!starts || !changes) {
+                ++p;
+                continue;
+            }
+        } else {
+            for (; start > boundary; --start) {
+                const quint8 c = marker.Class(start - 1);
+                if ((c & Word) != word)
+                    break;
+                classes |= c;
+            }
+        }
+        qsizetype end = p + 1;
+        for (; end < n; ++end) {
+            const quint8 c = marker.Class(end);
+            if ((c & Word) != word)
+                break;
+            classes |= c;
+        }
+        if (!marker.Token(start, end, classes))
+            return false;
+        boundary = p = end;
+    }
+    return true;
+}
+
+bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebrewDisplay)
+{
+    const QStringView initials = names.Initials();
+    switch (initials.size()) {
+    case 0:
+        return hebrewDisplay ? MarkByScan<0, false>(marker, text, initials) : MarkByScan<0, true>(marker, text, initials);
+    case 1:
+        return hebrewDisplay ? MarkByScan<1, false>(marker, text, initials) : MarkByScan<1, true>(marker, text, initials);
+    case 2:
+        return hebrewDisplay ? MarkByScan<2, false>(marker, text, initials) : MarkByScan<2, true>(marker, text, initials);
+    default:
+        return hebrewDisplay ? MarkByScan<4, false>(marker, text, initials) : MarkByScan<4, true>(marker, text, initials);
+    }
+}
+#endif
+
+// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
+// character: the scan that marks names finds them without a pass of its own.
+bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
+                  bool stopAtReserved, bool byToken)
+{
+    const qsizetype before = result.size();
+    Appender out(result, text.size() + 4 * CodesLength);
+    Marker marker(out, text, selectedNames, hebrewDisplay, stopAtReserved);
+#ifdef __SSE2__
+    const bool marked = byToken || selectedNames.ScanByToken()
+        ? MarkByToken(marker, text.size())
+        : MarkFast(marker, text, selectedNames, hebrewDisplay);
+#else
+    Q_UNUSED(byToken);
+    const bool marked = MarkByToken(marker, text.size());
+#endif
+    if (!marked) {
+        out.Truncate(before);
+        return false;
+    }
+    marker.Finish();
     return true;
 }
 
@@ -392,12 +774,17 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
 
 void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
-    AppendMarked(result, text, selectedNames, hebrewDisplay, false);
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false, false);
+}
+
+void AppendMarkedNamesByToken(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false, true);
 }
 
 bool TryAppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
-    return AppendMarked(result, text, selectedNames, hebrewDisplay, true);
+    return AppendMarked(result, text, selectedNames, hebrewDisplay, true, false);
 }
 
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)

@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -66,31 +67,66 @@ QString CountLine(qint32 count, bool hebrewDisplay)
     return MekorotString(false) + u' ' + n + u' ' + SachHakolString(false);
 }
 
-QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end)
+namespace {
+
+// FieldLine's label part: the value follows it.
+QString FieldLabel(const QString &label, bool fromStart)
 {
     return richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s) + (fromStart ? richtext::Code(u"J0"_s) : QString())
-        + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s) + value + end;
+        + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s);
+}
+
+} // namespace
+
+QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end)
+{
+    return FieldLabel(label, fromStart) + value + end;
 }
 
 namespace {
 
-// FieldLine's label part, appended: the value follows it in the caller's document.
-void AppendFieldLabel(QString &doc, const QString &label, bool fromStart)
+// The start of a source, from the end of the one before it (its "%") to the book's value:
+// the number in place, so that the fixed words and codes are one append.
+class SourceHead final
 {
-    static const QString c3n3 = richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s);
-    static const QString j0 = richtext::Code(u"J0"_s);
-    static const QString j8n0c0 = richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s);
-    doc += c3n3;
-    if (fromStart)
-        doc += j0;
-    doc += label;
-    doc += j8n0c0;
-}
+public:
+    SourceHead()
+    {
+        const QString before = richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
+            + richtext::NumberOpen;
+        const QString after = richtext::NumberClose + u".%"_s + FieldLabel(SeferString(), false);
+        m_chars.append(u'%');
+        m_chars.append(before.constData(), before.size());
+        m_numberAt = m_chars.size();
+        m_after = after;
+    }
+
+    // Source `n` (from 1): the first has no "%" before it.
+    void Append(QString &doc, qint32 n)
+    {
+        QChar digits[10];
+        qsizetype count = 0;
+        for (quint32 rest = quint32(n); count == 0 || rest != 0; rest /= 10)
+            digits[count++] = QChar(char16_t(u'0' + rest % 10));
+        m_chars.resize(m_numberAt);
+        while (count > 0)
+            m_chars.append(digits[--count]);
+        m_chars.append(m_after.constData(), m_after.size());
+        const qsizetype skip = n == 1 ? 1 : 0;
+        doc.append(m_chars.constData() + skip, m_chars.size() - skip);
+    }
+
+private:
+    QVarLengthArray<QChar, 128> m_chars;
+    qsizetype m_numberAt = 0;
+    QString m_after;
+};
 
 } // namespace
 
 // One string, appended to in place and reserved once: five thousand sources make a
 // document of several megabytes, and every intermediate string would be a copy of it.
+// The fixed parts of a source are joined once, so that each source is a few appends.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay)
 {
@@ -100,45 +136,42 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     const int nameColumn = sources.Column(u"Name"_s);
     const int placeColumn = sources.Column(u"Point_To_Place"_s);
     const int textColumn = sources.Column(u"Text"_s);
+    // The passages are most of the document; the rest of a source is rarely longer than
+    // this, and the string grows when it is.
     qsizetype size = 0;
     for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, textColumn).size() + data::GetFieldText(sources, nameColumn).size() + 80;
+        size += data::GetFieldText(sources, textColumn).size() + 160;
     QString doc;
     doc.reserve(size + size / 8);
     doc += richtext::Header(2);
-    const QString numberStart = richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s);
-    const QString sefer = SeferString();
-    const QString tsiun = TsiunString();
-    const QString tamlil = TamlilString();
+    SourceHead head;
+    const QString tsiunLine = u'%' + FieldLabel(TsiunString(), true);
+    const QString tamlilLine = u'%' + FieldLabel(TamlilString(), true);
     qint32 counter = 0;
     const core::NameSet names(selectedNames);
     sources.MoveFirst();
     while (!sources.Eof()) {
         ++counter;
-        doc += numberStart;
-        doc += richtext::SourceNumber(counter);
-        doc += u".%";
-        AppendFieldLabel(doc, sefer, false);
+        head.Append(doc, counter);
         doc += CleanDocumentText(data::GetFieldText(sources, nameColumn));
-        doc += u'%';
         // Only the empty string leaves the place line out: a citation without any value
         // still gets its line, with nothing after the label.
         const QVariant place = sources.Field(placeColumn);
         const QString placeText = place.toString();
         if (place.isNull() || !placeText.isEmpty()) {
-            AppendFieldLabel(doc, tsiun, true);
+            doc += tsiunLine;
             doc += CleanDocumentText(placeText);
-            doc += u'%';
         }
-        AppendFieldLabel(doc, tamlil, true);
+        doc += tamlilLine;
         // The marking finds the reserved characters in its own scan; the rare passage
         // that has one is cleaned first.
         const QString text = data::GetFieldText(sources, textColumn);
         if (!core::TryAppendMarkedNames(doc, text, names, hebrewDisplay))
             core::AppendMarkedNames(doc, CleanDocumentText(text), names, hebrewDisplay);
-        doc += u'%';
         sources.MoveNext();
     }
+    if (counter > 0)
+        doc += u'%';
     result.document = doc;
     result.count = counter;
     result.countLine = CountLine(counter, hebrewDisplay);
