@@ -239,119 +239,51 @@ const std::array<qint16, 0x600> &LowCodes()
     return codes;
 }
 
-// A pointed word written at `word`, one character at a time; marks never make it
-// longer. The code of the last character written is kept, so that a dagesh or a dot
-// replaces it without asking the codec again.
-class MultimodeWriter final
-{
-public:
-    explicit MultimodeWriter(QChar *word)
-        : m_word(word)
-    {
-    }
-    qsizetype Length() const { return m_length; }
-    void Add(QChar c, int code)
-    {
-        if (code < FirstPoint || code > SinDot)
-            Put(c, code);
-        else if (code <= LastVowel)
-            Put(cp1255::LegacyChar(code - 16), code - 16);
-        else if (code == Dagesh)
-            ShiftLast(-32);
-        else if (code == ShinDot)
-            ShiftLast(3);
-        else if (code == SinDot)
-            ShiftLast(2);
-        else
-            Put(c, code);
-    }
-
-private:
-    void Put(QChar c, int code)
-    {
-        m_word[m_length++] = c;
-        m_last = code;
-    }
-    // Replaces the last character by the legacy character of its code + `delta`. A mark
-    // with nothing before it is dropped, as the program always did; so is a mark after a
-    // character that has no Windows-1255 code, or whose shifted code would fall outside
-    // a byte: such a character cannot be carried in the 8-bit layout, and keeping it
-    // unchanged is better than inventing a glyph.
-    void ShiftLast(int delta)
-    {
-        if (m_length == 0 || m_last < 0)
-            return;
-        const int shifted = m_last + delta;
-        if (shifted < 0 || shifted > 255)
-            return;
-        m_word[m_length - 1] = cp1255::LegacyChar(shifted);
-        m_last = shifted;
-    }
-
-    QChar *m_word;
-    qsizetype m_length = 0;
-    int m_last = -1;   // the code of m_word[m_length - 1]
-};
-
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
-// layout changes the letter for a dagesh or dot, so these move to the front of the marks
-// on their letter; text in typing order is left as it is. Marks before the first letter
-// keep their order.
-// Written at `word`, which has room for text.size() characters; answers the length.
+// layout changes the letter for a dagesh or dot, so these act on the letter before the
+// marks wherever they stand among them, and the other marks keep their order; text in
+// typing order is left as it is. Marks before the first letter are taken in order, each
+// dagesh or dot on the character just written.
+// A dagesh or dot replaces its character by the legacy character of its code + a shift.
+// One with nothing before it is dropped, as the program always did; so is one after a
+// character that has no Windows-1255 code, or whose shifted code would fall outside a
+// byte: such a character cannot be carried in the 8-bit layout, and keeping it unchanged
+// is better than inventing a glyph.
+// Written at `word`, which has room for text.size() characters (marks never make a word
+// longer); answers the length.
 qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
 {
     const std::array<qint16, 0x600> &low = LowCodes();
-    const auto codeAt = [&low, text](qsizetype i) {
-        const char16_t u = text[i].unicode();
-        return u < 0x600 ? int(low[u]) : cp1255::CodeOf(text[i]);
-    };
-    MultimodeWriter out(word);
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (; i < n; ++i) {
-        const int code = codeAt(i);
-        if (!(MarkKindOf(code) & Mark))
-            break;
-        out.Add(text[i], code);
-    }
-    while (i < n) {
-        const int code = codeAt(i);
-        quint8 kinds = MarkKindOf(code);
-        if (!(kinds & Mark)) {
-            out.Add(text[i], code);
-            ++i;
-            continue;
-        }
-        // A run of marks; most are one.
-        qsizetype end = i + 1;
-        while (end < n) {
-            const quint8 kind = MarkKindOf(codeAt(end));
-            if (!(kind & Mark))
-                break;
-            kinds |= kind;
-            ++end;
-        }
-        if (end == i + 1) {
-            out.Add(text[i], code);
-            i = end;
-            continue;
-        }
-        if (kinds & LetterMark) {
-            for (qsizetype k = i; k < end; ++k) {
-                const int mark = codeAt(k);
-                if (MarkKindOf(mark) & LetterMark)
-                    out.Add(text[k], mark);
+    qsizetype length = 0;
+    qsizetype target = -1;   // what a dagesh or dot changes, and its code
+    int targetCode = -1;
+    bool leading = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const int code = u < 0x600 ? int(low[u]) : cp1255::CodeOf(c);
+        const quint8 kind = MarkKindOf(code);
+        if (!(kind & Mark)) {
+            leading = false;
+            target = length;
+            targetCode = code;
+            word[length++] = c;
+        } else if (kind & LetterMark) {
+            const int shifted = targetCode + (code == Dagesh ? -32 : code == ShinDot ? 3 : 2);
+            if (target >= 0 && targetCode >= 0 && shifted >= 0 && shifted <= 255) {
+                word[target] = cp1255::LegacyChar(shifted);
+                targetCode = shifted;
             }
+        } else {
+            const bool vowel = code <= LastVowel;
+            if (leading) {
+                target = length;
+                targetCode = vowel ? code - 16 : code;
+            }
+            word[length++] = vowel ? cp1255::LegacyChar(code - 16) : c;
         }
-        for (qsizetype k = i; k < end; ++k) {
-            const int mark = codeAt(k);
-            if (!(MarkKindOf(mark) & LetterMark))
-                out.Add(text[k], mark);
-        }
-        i = end;
     }
-    return out.Length();
+    return length;
 }
 
 } // namespace
@@ -601,96 +533,105 @@ bool MarkByToken(Marker &marker, qsizetype n)
 }
 
 #ifdef __SSE2__
-// The vector scan finds the characters where something may change, eight at a time: a
-// character up to 17 (the reserved 1, 2, 16 and 17 among them), a point (U+05B0 to
+// The vector scan finds the characters where something may change, sixteen at a time:
+// a character up to 17 (the reserved 1, 2, 16 and 17 among them), a point (U+05B0 to
 // U+05C3), anything from U+8000 (the legacy layout is U+F000 to U+F0FF), and, where a
 // word may start (not after a Hebrew letter, nor after a Latin one when Latin words are
-// reversed), a name's first character or a Latin letter to reverse. It may find more
-// than that, never less: the character it finds is then looked at one by one.
-template <int Initials, bool Latin>
-struct VectorScan final {
-    explicit VectorScan(QStringView initials)
+// reversed), a name's first letter or a Latin letter to reverse. It may find more than
+// that, never less: what it finds is then looked at one character at a time.
+// The sixteen characters are tested as bytes: once saturated to signed bytes (ASCII as
+// it is, U+0080 to U+7FFF as 127, from U+8000 negative), once as their distance from
+// U+05A0 saturated to unsigned bytes (the Hebrew block as 0x10 to 0x4A, what lies
+// beyond it 0 or 255).
+template <int Letters, bool Latin>
+class VectorScan final
+{
+public:
+    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0);
+    // `initials`: every first character of a name.
+    VectorScan(QStringView letters, QStringView initials)
+        : m_initials(initials)
     {
-        for (int k = 0; k < Initials; ++k) {
-            m_chars[k] = initials[std::min<qsizetype>(k, initials.size() - 1)].unicode();
-            m_initial[k] = _mm_set1_epi16(short(m_chars[k]));
-        }
+        for (int k = 0; k < Letters; ++k)
+            m_letter[k] = _mm_set1_epi8(char(letters[std::min<qsizetype>(k, letters.size() - 1)].unicode() - HebrewBase));
     }
 
     bool IsInitial(char16_t c) const
     {
         bool found = false;
-        for (int k = 0; k < Initials; ++k)
-            found |= c == m_chars[k];
+        for (const QChar initial : m_initials)
+            found |= initial.unicode() == c;
         return found;
     }
 
-    static __m128i AtMost(__m128i x, short limit)
-    {
-        return _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(limit)), _mm_setzero_si128());
-    }
-    static __m128i Between(__m128i x, short first, short last)
-    {
-        return AtMost(_mm_sub_epi16(x, _mm_set1_epi16(first)), short(last - first));
-    }
-    static __m128i LatinLetter(__m128i x)
-    {
-        return Between(_mm_or_si128(x, _mm_set1_epi16(0x20)), 'a', 'z');
-    }
-
-    // `prev` is x one character back.
-    __m128i Candidates(__m128i x, __m128i prev) const
-    {
-        __m128i found = _mm_or_si128(AtMost(x, 17), Between(x, 0x05B0, 0x05C3));
-        found = _mm_or_si128(found, _mm_cmplt_epi16(x, _mm_setzero_si128()));
-        if constexpr (Initials > 0 || Latin) {
-            __m128i start = Latin ? LatinLetter(x) : _mm_setzero_si128();
-            for (int k = 0; k < Initials; ++k)
-                start = _mm_or_si128(start, _mm_cmpeq_epi16(x, m_initial[k]));
-            __m128i inWord = Between(prev, 0x05D0, 0x05EA);
-            if constexpr (Latin)
-                inWord = _mm_or_si128(inWord, LatinLetter(prev));
-            found = _mm_or_si128(found, _mm_andnot_si128(inWord, start));
-        }
-        return found;
-    }
-
-    static __m128i Load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
-
-    // The first character at or after `from` that the vector test finds; the last
-    // characters, fewer than eight, are each a candidate.
+    // The first character at or after `from` that the vector test finds; n when there is
+    // none. In a passage shorter than sixteen characters, each is a candidate.
     qsizetype Next(const char16_t *chars, qsizetype from, qsizetype n) const
     {
         qsizetype p = from;
         for (; p + 16 <= n; p += 16) {
-            const __m128i x0 = Load(chars + p);
-            const __m128i x1 = Load(chars + p + 8);
-            const __m128i prev0 = p > 0 ? Load(chars + p - 1) : _mm_slli_si128(x0, 2);
-            const __m128i found = _mm_packs_epi16(Candidates(x0, prev0), Candidates(x1, Load(chars + p + 7)));
-            if (const unsigned bits = unsigned(_mm_movemask_epi8(found)))
+            if (const unsigned bits = Candidates(chars + p, p == 0))
                 return p + qCountTrailingZeroBits(bits);
         }
-        if (p + 8 <= n) {
-            const __m128i x = Load(chars + p);
-            const __m128i prev = p > 0 ? Load(chars + p - 1) : _mm_slli_si128(x, 2);
-            const __m128i found = _mm_packs_epi16(Candidates(x, prev), _mm_setzero_si128());
-            if (const unsigned bits = unsigned(_mm_movemask_epi8(found)))
-                return p + qCountTrailingZeroBits(bits);
-            p += 8;
-        }
-        return p;
+        if (p >= n || n < 16)
+            return p;
+        // The last sixteen, of which those before p were tested already.
+        const qsizetype last = n - 16;
+        const unsigned bits = Candidates(chars + last, last == 0) >> (p - last);
+        return bits ? p + qCountTrailingZeroBits(bits) : n;
     }
 
-    __m128i m_initial[Initials > 0 ? Initials : 1];
-    char16_t m_chars[Initials > 0 ? Initials : 1] = {};
+private:
+    static constexpr char16_t HebrewBase = 0x05A0;
+
+    static __m128i Load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i Hebrew(__m128i a, __m128i b)
+    {
+        const __m128i base = _mm_set1_epi16(short(HebrewBase));
+        return _mm_packus_epi16(_mm_sub_epi16(a, base), _mm_sub_epi16(b, base));
+    }
+    static __m128i Between(__m128i bytes, char first, char last)
+    {
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), _mm_setzero_si128());
+    }
+    static __m128i LatinLetter(__m128i low) { return Between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z'); }
+
+    // Bit i: character i of the sixteen at `p`; `first`: p is the passage's start.
+    unsigned Candidates(const char16_t *p, bool first) const
+    {
+        const __m128i x0 = Load(p);
+        const __m128i x1 = Load(p + 8);
+        const __m128i low = _mm_packs_epi16(x0, x1);
+        const __m128i hebrew = Hebrew(x0, x1);
+        __m128i found = _mm_cmplt_epi8(low, _mm_set1_epi8(18));
+        found = _mm_or_si128(found, Between(hebrew, 0x10, 0x23));
+        if constexpr (Letters > 0 || Latin) {
+            __m128i start = _mm_setzero_si128();
+            if constexpr (Latin)
+                start = LatinLetter(low);
+            for (int k = 0; k < Letters; ++k)
+                start = _mm_or_si128(start, _mm_cmpeq_epi8(hebrew, m_letter[k]));
+            const __m128i prev0 = first ? _mm_slli_si128(x0, 2) : Load(p - 1);
+            const __m128i prev1 = Load(p + 7);
+            __m128i inWord = Between(Hebrew(prev0, prev1), 0x30, 0x4A);
+            if constexpr (Latin)
+                inWord = _mm_or_si128(inWord, LatinLetter(_mm_packs_epi16(prev0, prev1)));
+            found = _mm_or_si128(found, _mm_andnot_si128(inWord, start));
+        }
+        return unsigned(_mm_movemask_epi8(found));
+    }
+
+    __m128i m_letter[Letters > 0 ? Letters : 1];
+    QStringView m_initials;
 };
 
 // Looks one by one only at the characters the vector scan finds; the stretches between
 // them need no change.
-template <int Initials, bool Latin>
-bool MarkByScan(Marker &marker, QStringView text, QStringView initials)
+template <int Letters, bool Latin>
+bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView initials)
 {
-    const VectorScan<Initials, Latin> scan(initials);
+    const VectorScan<Letters, Latin> scan(letters, initials);
     const char16_t *const chars = text.utf16();
     const qsizetype n = text.size();
     qsizetype boundary = 0;   // a token starts here, at or before every candidate
@@ -730,19 +671,40 @@ bool MarkByScan(Marker &marker, QStringView text, QStringView initials)
     return true;
 }
 
-bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebrewDisplay)
+// False when the names' first characters do not suit the vector scan: it compares only
+// Hebrew letters, and finds points and characters from U+8000 anyway.
+bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebrewDisplay, bool &marked)
 {
     const QStringView initials = names.Initials();
-    switch (initials.size()) {
-    case 0:
-        return hebrewDisplay ? MarkByScan<0, false>(marker, text, initials) : MarkByScan<0, true>(marker, text, initials);
-    case 1:
-        return hebrewDisplay ? MarkByScan<1, false>(marker, text, initials) : MarkByScan<1, true>(marker, text, initials);
-    case 2:
-        return hebrewDisplay ? MarkByScan<2, false>(marker, text, initials) : MarkByScan<2, true>(marker, text, initials);
-    default:
-        return hebrewDisplay ? MarkByScan<4, false>(marker, text, initials) : MarkByScan<4, true>(marker, text, initials);
+    std::array<QChar, 4> found{};
+    qsizetype count = 0;
+    for (const QChar c : initials) {
+        const char16_t u = c.unicode();
+        if (u >= 0x05D0 && u <= 0x05EA)
+            found[count++] = c;
+        else if (!(u >= 0x05B0 && u <= 0x05C3) && u < 0x8000)
+            return false;
     }
+    const QStringView letters(found.data(), count);
+    switch (count) {
+    case 0:
+        marked = hebrewDisplay ? MarkByScan<0, false>(marker, text, letters, initials)
+                               : MarkByScan<0, true>(marker, text, letters, initials);
+        break;
+    case 1:
+        marked = hebrewDisplay ? MarkByScan<1, false>(marker, text, letters, initials)
+                               : MarkByScan<1, true>(marker, text, letters, initials);
+        break;
+    case 2:
+        marked = hebrewDisplay ? MarkByScan<2, false>(marker, text, letters, initials)
+                               : MarkByScan<2, true>(marker, text, letters, initials);
+        break;
+    default:
+        marked = hebrewDisplay ? MarkByScan<4, false>(marker, text, letters, initials)
+                               : MarkByScan<4, true>(marker, text, letters, initials);
+        break;
+    }
+    return true;
 }
 #endif
 
@@ -754,13 +716,13 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
     const qsizetype before = result.size();
     Appender out(result, text.size() + 4 * CodesLength);
     Marker marker(out, text, selectedNames, hebrewDisplay, stopAtReserved);
+    bool marked = false;
 #ifdef __SSE2__
-    const bool marked = byToken || selectedNames.ScanByToken()
-        ? MarkByToken(marker, text.size())
-        : MarkFast(marker, text, selectedNames, hebrewDisplay);
+    if (byToken || selectedNames.ScanByToken() || !MarkFast(marker, text, selectedNames, hebrewDisplay, marked))
+        marked = MarkByToken(marker, text.size());
 #else
     Q_UNUSED(byToken);
-    const bool marked = MarkByToken(marker, text.size());
+    marked = MarkByToken(marker, text.size());
 #endif
     if (!marked) {
         out.Truncate(before);

@@ -465,6 +465,12 @@ private slots:
         QTest::newRow("a pointed word, shin dot after the vowel")
             << u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"_s << QStringList{avraham};
         QTest::newRow("a name in a longer word") << u"\u05D5"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after tav, the last letter") << u"\u05EA"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after U+05EB, past the letters") << u"\u05EB"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after U+05CF, before the letters") << u"\u05CF"_s + avraham << QStringList{avraham};
+        QTest::newRow("a word whose only point is sheva, the first") << u"\u05D1\u05B0\u05D3"_s << QStringList{avraham};
+        QTest::newRow("a word ending in sof pasuq, the last") << u"\u05D3\u05D5\u05D3\u05C3"_s
+                                                              << QStringList{avraham};
         QTest::newRow("a reserved character") << u"\u0011"_s << QStringList{avraham};
         QTest::newRow("a surrogate pair") << u"\U0001F600"_s << QStringList{avraham};
         QTest::newRow("a latin word") << u"Qrs"_s << QStringList{avraham};
