@@ -110,12 +110,12 @@ QString FromCodes(std::initializer_list<int> codes)
 
 // The codes MarkNames writes, each sequence appended at once (16 and 17 are CodeOpen
 // and CodeClose).
-constexpr QStringView FoundOpen = u"\u0010C1\u0011\u0010N1\u0011";
-constexpr QStringView FoundClose = u"\u0010N0\u0011\u0010C0\u0011";
-constexpr QStringView FoundPointedOpen = u"\u0010C1\u0011\u0010N5\u0011";
-constexpr QStringView PointedOpen = u"\u0010N5\u0011";
-constexpr QStringView PointedClose = u"\u0010N0\u0011";
-constexpr QStringView FoundPointedClose = FoundClose;
+constexpr char16_t FoundOpen[] = u"\u0010C1\u0011\u0010N1\u0011";
+constexpr char16_t FoundClose[] = u"\u0010N0\u0011\u0010C0\u0011";
+constexpr char16_t FoundPointedOpen[] = u"\u0010C1\u0011\u0010N5\u0011";
+constexpr char16_t PointedOpen[] = u"\u0010N5\u0011";
+constexpr char16_t PointedClose[] = u"\u0010N0\u0011";
+constexpr auto &FoundPointedClose = FoundClose;
 
 } // namespace
 
@@ -376,6 +376,13 @@ public:
         std::memcpy(m_data + m_size, s.data(), size_t(s.size()) * sizeof(QChar));
         m_size += s.size();
     }
+    // Codes, copied without a call.
+    template <qsizetype N>
+    void AppendCodes(const char16_t (&codes)[N])
+    {
+        std::memcpy(m_data + m_size, codes, (N - 1) * sizeof(QChar));
+        m_size += N - 1;
+    }
     QChar *End() const { return m_data + m_size; }
     void Advance(qsizetype count) { m_size += count; }
     void Truncate(qsizetype size) { m_size = size; }
@@ -443,9 +450,15 @@ public:
         if (classes & Point) {
             const bool found = BareIsName(token);
             Begin(start, token.size());
-            m_out.Append(found ? FoundPointedOpen : PointedOpen);
+            if (found)
+                m_out.AppendCodes(FoundPointedOpen);
+            else
+                m_out.AppendCodes(PointedOpen);
             m_out.Advance(WriteMultimodeCodes(m_out.End(), token));
-            m_out.Append(found ? FoundPointedClose : PointedClose);
+            if (found)
+                m_out.AppendCodes(FoundPointedClose);
+            else
+                m_out.AppendCodes(PointedClose);
             m_copied = end;
             return true;
         }
@@ -455,7 +468,7 @@ public:
             return true;
         Begin(start, token.size());
         if (found)
-            m_out.Append(FoundOpen);
+            m_out.AppendCodes(FoundOpen);
         if (reverse) {
             WriteReversed(m_out.End(), token);
             m_out.Advance(token.size());
@@ -463,7 +476,7 @@ public:
             m_out.Append(token);
         }
         if (found)
-            m_out.Append(FoundClose);
+            m_out.AppendCodes(FoundClose);
         m_copied = end;
         return true;
     }

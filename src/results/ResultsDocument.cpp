@@ -138,11 +138,7 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     const int textColumn = sources.Column(u"Text"_s);
     // The passages are most of the document; the rest of a source is rarely longer than
     // this, and the string grows when it is.
-    qsizetype size = 0;
-    for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, textColumn).size() + 160;
     QString doc;
-    doc.reserve(size + size / 8);
     doc += richtext::Header(2);
     SourceHead head;
     const QString tsiunLine = u'%' + FieldLabel(TsiunString(), true);
