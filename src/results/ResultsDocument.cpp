@@ -136,9 +136,13 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     const int nameColumn = sources.Column(u"Name"_s);
     const int placeColumn = sources.Column(u"Point_To_Place"_s);
     const int textColumn = sources.Column(u"Text"_s);
-    // The passages are most of the document; the rest of a source is rarely longer than
-    // this, and the string grows when it is.
+    // Reserved once: a string that grows as it is written can take twice its size, and
+    // the exports keep the document while they run.
+    qsizetype size = 0;
+    for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
+        size += data::GetFieldText(sources, textColumn).size() + data::GetFieldText(sources, nameColumn).size() + 80;
     QString doc;
+    doc.reserve(size + size / 8);
     doc += richtext::Header(2);
     SourceHead head;
     const QString tsiunLine = u'%' + FieldLabel(TsiunString(), true);
