@@ -10,7 +10,7 @@ prefix="$2"
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/mavrelon bin/mavrelon-cli libexec/mavrelon/mavrelon-cli-gui share/mavrelon/Velmora.mdb share/mavrelon/avraham1.txt \
+for f in bin/mavrelon bin/mavrelon-cli libexec/mavrelon/mavrelon-cli-core libexec/mavrelon/mavrelon-cli-gui share/mavrelon/Velmora.mdb share/mavrelon/avraham1.txt \
          share/applications/org.mavrelon.Mavrelon.desktop share/metainfo/org.mavrelon.Mavrelon.metainfo.xml \
          share/icons/hicolor/scalable/apps/mavrelon.svg share/icons/hicolor/48x48/apps/mavrelon.png \
          share/man/man1/mavrelon.1.gz share/man/man1/mavrelon-cli.1.gz share/doc/mavrelon/copyright; do
@@ -26,6 +26,11 @@ cd "$work"
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/etc"
 family=$("$prefix/bin/mavrelon-cli" lookup --type M אברהם | head -n1)
 [ "$family" = "קבוצה: אברהם" ] || { echo "FAIL: the installed companion answered '$family'" >&2; exit 1; }
+# Answered by the front itself, and through mavrelon-cli-core: the same rows.
+db="$prefix/share/mavrelon/Velmora.mdb"
+cmp <("$prefix/bin/mavrelon-cli" --db "$db" sources --type M --name אברהם) \
+    <("$prefix/libexec/mavrelon/mavrelon-cli-core" --db "$db" sources --type M --name אברהם) \
+  || { echo "FAIL: the installed front and mavrelon-cli-core disagree" >&2; exit 1; }
 "$prefix/bin/mavrelon-cli" extract --type M --name אברהם --name אברם --source 3 --full-text >/dev/null
 # A drawing command goes through the installed mavrelon-cli-gui.
 "$prefix/bin/mavrelon-cli" sources --type M --name אברהם --format text | grep -q 'אברהם' \

@@ -39,6 +39,8 @@ mavrelon-cli --version
 mavrelon --version
 [ "$(mavrelon-cli lookup --type M אברהם | head -n1)" = "קבוצה: אברהם" ]
 mavrelon-cli --db=/usr/share/mavrelon/Velmora.mdb sources --type M --name אברהם --format text | grep -q 'אברהם'
+[ "$(mavrelon-cli --db /usr/share/mavrelon/Velmora.mdb sources --type M --name אברהם | wc -l)" -gt 0 ]
+test -x /usr/libexec/mavrelon/mavrelon-cli-core
 mavrelon-cli extract --type M --name אברהם --name אברם --source 3 --full-text >/dev/null
 man -l /usr/share/man/man1/mavrelon-cli.1.gz >/dev/null 2>&1 || zcat /usr/share/man/man1/mavrelon-cli.1.gz >/dev/null
 desktop-file-validate /usr/share/applications/org.mavrelon.Mavrelon.desktop

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "QueryText.h"
 #include "Sqlite.h"
 
 #include "core/ProgramFolder.h"
@@ -8,26 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::data {
 namespace {
-
-// Every table and field that a query or a window reads.
-struct TableFields {
-    const char16_t *table;
-    const char16_t *fields;
-};
-constexpr std::array<TableFields, 5> RequiredTables = {{
-    {u"Name", u"Name, Type, Family_Num, Name_E"},
-    {u"Family", u"Type, Family_Num, Description"},
-    {u"NameCard", u"Name, Type, Card_Num"},
-    {u"Card", u"Num, Book_Num, Point_To_Place, File_Name, Text"},
-    {u"Book", u"Num, Name, Author, SugSefer, EzorSefer, Bibliographic, IndexCounter"},
-}};
 
 quint32 BigEndian(const QByteArray &b, int at, int size)
 {
@@ -115,11 +102,11 @@ QString CheckDatabase(const QString &path)
             return DatabaseUnreadableMessage(name);
         return DatabaseDamagedMessage(name);
     }
-    for (const TableFields &t : RequiredTables) {
+    for (const sql::TableFields &t : sql::RequiredTables) {
         // Preparing fails on a missing table or field; the step reads the table's first
         // page, where a damaged file usually shows. Both wait for another program's lock.
-        sqlite::Statement stmt(db, u"SELECT "_s + QString::fromUtf16(t.fields) + u" FROM "_s
-                                       + QString::fromUtf16(t.table) + u" LIMIT 1"_s);
+        sqlite::Statement stmt(db, u"SELECT "_s + QString::fromLatin1(t.fields) + u" FROM "_s
+                                       + QString::fromLatin1(t.table) + u" LIMIT 1"_s);
         if (stmt.IsValid())
             stmt.Step();
         if (stmt.Busy())

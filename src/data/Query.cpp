@@ -1,5 +1,7 @@
 #include "Query.h"
 
+#include "QueryText.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -25,21 +27,17 @@ Query TableQuery(const QString &table)
 
 Query NameLookupQuery(const QString &nameType, const QString &name)
 {
-    return {u"SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Name = ? COLLATE NOCASE ORDER BY rowid"_s,
-            {nameType, name}};
+    return {QString::fromLatin1(sql::NameLookup), {nameType, name}};
 }
 
 Query FamilyMembersQuery(const QString &nameType, const QString &familyNum)
 {
-    return {u"SELECT * FROM Name WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE "
-             "ORDER BY rowid"_s,
-            {nameType, familyNum}};
+    return {QString::fromLatin1(sql::FamilyMembers), {nameType, familyNum}};
 }
 
 Query FamilyTitleQuery(const QString &nameType, const QString &familyNum)
 {
-    return {u"SELECT * FROM Family WHERE Type = ? COLLATE NOCASE AND Family_Num = ? COLLATE NOCASE "
-             "ORDER BY rowid"_s, {nameType, familyNum}};
+    return {QString::fromLatin1(sql::FamilyTitle), {nameType, familyNum}};
 }
 
 Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
@@ -54,23 +52,16 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
         placeholders += placeholders.isEmpty() ? u"?"_s : u", ?"_s;
         q.params.append(name);
     }
-    // The IN subquery lists a card once however many chosen spellings point to it.
-    q.sql = u"SELECT Card.Num AS Num, Card.Point_To_Place AS Point_To_Place, Card.File_Name AS File_Name, "
-            "Card.Text AS Text, Book.Name AS Name, Book.SugSefer AS SugSefer, Book.Author AS Author, "
-            "Book.EzorSefer AS EzorSefer, Book.Bibliographic AS Bibliographic "
-            "FROM Card INNER JOIN Book ON Card.Book_Num = Book.Num "
-            "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = ? COLLATE NOCASE "
-            "AND Name COLLATE NOCASE IN ("_s
-        + placeholders + u"))"_s;
+    q.sql = QString::fromLatin1(sql::SourcesHead) + placeholders + QString::fromLatin1(sql::SourcesClose);
     if (!bookKindFilter.isEmpty()) {
-        q.sql += u" AND Book.SugSefer = ? COLLATE NOCASE"_s;
+        q.sql += QString::fromLatin1(sql::SourcesKindFilter);
         q.params.append(bookKindFilter);
     }
     if (!communityFilter.isEmpty()) {
-        q.sql += u" AND Book.EzorSefer = ? COLLATE NOCASE"_s;
+        q.sql += QString::fromLatin1(sql::SourcesCommunityFilter);
         q.params.append(communityFilter);
     }
-    q.sql += u" ORDER BY Book.IndexCounter, Card.Num"_s;
+    q.sql += QString::fromLatin1(sql::SourcesOrder);
     return q;
 }
 

@@ -2,6 +2,8 @@
 // without loading the window library.
 #include "frmMain.h"
 
+#include "CaptionText.h"
+
 #include "core/TextUtils.h"
 
 using namespace Qt::StringLiterals;
@@ -10,7 +12,7 @@ namespace mavrelon::query {
 
 QString FamilyCaptionPrefix()
 {
-    return u"קבוצה: "_s;
+    return QString::fromUtf8(text::FamilyCaptionPrefix);
 }
 
 QString FamilyCaption(bool hasFamilyRow, const QString &description, bool hebrewDisplay)

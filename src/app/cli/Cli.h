@@ -51,6 +51,10 @@ bool AppendEscapedUtf8(QByteArray &out, QByteArrayView value);
 // Writes a long text to `out` a slice at a time.
 void WriteLarge(QTextStream &out, const QString &text);
 
+// The folder of mavrelon-cli, which runs this program: the one the default database and
+// the Access importer are found from.
+QString CompanionFolder();
+
 // Reads all of standard input as UTF-8.
 QString ReadStandardInput();
 

@@ -69,7 +69,7 @@ int WriteSourcesRows(Context &ctx, const Options &o, const QStringList &formatAr
     if (!ok)
         return QueryFailed(ctx, error);
     if (rows == 0) {
-        ctx.err << u"לא נמצאו מקורות"_s << '\n';
+        ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
         return ExitNotFound;
     }
     if (!formatArgs.isEmpty())
@@ -137,7 +137,7 @@ int RunLookup(Context &ctx, const QStringList &args)
     if (result.failed)
         return QueryFailed(ctx, session.LastError());
     if (!result.found) {
-        ctx.err << u"לא נמצא"_s << '\n';
+        ctx.err << QString::fromUtf8(NameNotFoundMessage) << '\n';
         if (suggest) {
             data::NameSearch search(ctx.databasePath);
             QList<data::NearSpelling> nearest;
@@ -204,7 +204,7 @@ int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::
     if (!session.RunSources(names, o.value(u"kind"_s), o.value(u"community"_s)))
         return QueryFailed(ctx, session.LastError());
     if (session.datNameCard.recordset().Eof()) {
-        ctx.err << u"לא נמצאו מקורות"_s << '\n';
+        ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
         return ExitNotFound;
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cli.h"
+#include "CliTexts.h"
 
 #include <QMultiHash>
 #include <QString>
@@ -16,12 +17,6 @@ struct ExportRequest;
 
 // What the commands share: exit codes, options, the database check.
 namespace mavrelon::cli {
-
-// 0 done, 1 nothing found, 2 a usage error or a database that cannot be used, 3 the
-// output could not be written (standard output, a file, the printer).
-inline constexpr int ExitNotFound = 1;
-inline constexpr int ExitError = 2;
-inline constexpr int ExitNotWritten = 3;
 
 // The end of every command: standard output flushed and checked. A failed write (a full
 // disk, a closed pipe) is "cannot write standard output: reason" and ExitNotWritten;

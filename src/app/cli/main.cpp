@@ -26,9 +26,10 @@ namespace {
 bool Never(const QStringList &) { return false; }
 bool Always(const QStringList &) { return true; }
 
-// Two programs are built from this file. mavrelon-cli links no GUI library, so that the
-// data commands start without loading fonts or a platform; it hands every command that
-// lays text out or draws to mavrelon-cli-gui, which has them all.
+// Two programs are built from this file. mavrelon-cli-core links no GUI library, so that
+// the data commands start without loading fonts or a platform; it hands every command
+// that lays text out or draws to mavrelon-cli-gui, which has them all. mavrelon-cli runs
+// mavrelon-cli-core with its own arguments.
 #ifdef MAVRELON_CLI_DATA_ONLY
 #define MAVRELON_GUI_COMMAND(function) nullptr
 #else
@@ -258,7 +259,7 @@ int main(int argc, char **argv)
 
     QString dbPath = dbValues.value(0);
     if (dbPath.isEmpty()) {
-        const QString folder = settings::DatabaseFolder(QCoreApplication::applicationDirPath());
+        const QString folder = settings::DatabaseFolder(cli::CompanionFolder());
         dbPath = QDir::fromNativeSeparators(folder) + QString::fromUtf16(core::DatabaseFileName);
     }
     const QString folder = QDir::toNativeSeparators(QFileInfo(dbPath).absolutePath() + u'/');
