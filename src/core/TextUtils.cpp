@@ -373,6 +373,9 @@ public:
     }
     void Append(QStringView s)
     {
+        // An empty view of a null string has no data to copy from.
+        if (s.isEmpty())
+            return;
         std::memcpy(m_data + m_size, s.data(), size_t(s.size()) * sizeof(QChar));
         m_size += s.size();
     }
