@@ -71,14 +71,33 @@ constexpr std::array<quint8, 256> CodeClasses = [] {
     return classes;
 }();
 
+// The codes of the first characters of Unicode (ASCII to the Hebrew block), so that a
+// pointed word asks the codec only for rarer characters. Made from the codec's
+// characters, which is the codec's answer without a search for each character.
+const std::array<qint16, 0x600> &LowCodes()
+{
+    static const std::array<qint16, 0x600> codes = [] {
+        std::array<qint16, 0x600> table;
+        table.fill(-1);
+        for (int code = 0; code < 256; ++code) {
+            const char16_t u = cp1255::CharOf(code).unicode();
+            if (u < 0x600 && table[u] < 0)
+                table[u] = qint16(code);
+        }
+        return table;
+    }();
+    return codes;
+}
+
 // The classes of the first characters of Unicode (ASCII to the Hebrew block) by
 // character, so that the scan of a passage looks each one up once.
 const std::array<quint8, 0x600> &LowClasses()
 {
     static const std::array<quint8, 0x600> classes = [] {
+        const std::array<qint16, 0x600> &codes = LowCodes();
         std::array<quint8, 0x600> table{};
         for (int u = 0; u < 0x600; ++u) {
-            const int code = cp1255::CodeOf(QChar(char16_t(u)));
+            const int code = codes[u];
             table[u] = code < 0 ? quint8(Other) : CodeClasses[code];
             if (u == 1 || u == 2 || u == CodeOpen.unicode() || u == CodeClose.unicode())
                 table[u] |= Reserved;
@@ -224,19 +243,6 @@ constexpr std::array<quint8, 256> MarkKinds = [] {
 inline quint8 MarkKindOf(int code)
 {
     return code < 0 ? quint8(NoMark) : MarkKinds[code];
-}
-
-// The codes of the first characters of Unicode (ASCII to the Hebrew block), so that a
-// pointed word asks the codec only for rarer characters.
-const std::array<qint16, 0x600> &LowCodes()
-{
-    static const std::array<qint16, 0x600> codes = [] {
-        std::array<qint16, 0x600> table{};
-        for (int u = 0; u < 0x600; ++u)
-            table[u] = qint16(cp1255::CodeOf(QChar(char16_t(u))));
-        return table;
-    }();
-    return codes;
 }
 
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot

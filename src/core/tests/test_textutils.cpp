@@ -500,6 +500,21 @@ private slots:
         }
     }
 
+    // Every character up to the end of the Hebrew block, which the marking classes and
+    // codes through tables of its own: as a chosen name, pointed, and beside a name.
+    void markNamesEveryLowCharacter()
+    {
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        for (char16_t u = 0; u < 0x600; ++u) {
+            const QString c(QChar{u});
+            CompareWithReference(c + u"\u05BC\u05B8 "_s + c + u" "_s + c + avraham + u" x"_s + c, {c, avraham});
+            if (QTest::currentTestFailed()) {
+                qWarning() << "character" << Qt::hex << int(u);
+                return;
+            }
+        }
+    }
+
     void markNamesReadsTheApplicationState()
     {
         AppState &state = State();
