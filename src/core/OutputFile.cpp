@@ -30,16 +30,16 @@ QString WriteAll(QFileDevice &file, const QByteArray &bytes)
     return QString::fromLocal8Bit(std::strerror(ENOSPC));
 }
 
-} // namespace
-
-QString WriteWholeFile(const QString &path, const QByteArray &bytes)
+// `write` writes the contents into the file it is given; empty when it succeeded.
+template<typename Write>
+QString WriteWhole(const QString &path, const Write &write)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         QFile device(path);
         if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return device.errorString();
-        const QString error = WriteAll(device, bytes);
+        const QString error = write(device);
         if (!error.isEmpty())
             return error;
         device.close();
@@ -48,7 +48,7 @@ QString WriteWholeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    const QString error = WriteAll(file, bytes);
+    const QString error = write(file);
     if (!error.isEmpty()) {
         file.cancelWriting();
         return error;
@@ -56,6 +56,28 @@ QString WriteWholeFile(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+} // namespace
+
+QString WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    return WriteWhole(path, [&bytes](QFileDevice &file) { return WriteAll(file, bytes); });
+}
+
+QString CopyWholeFile(const QString &path, QIODevice &source)
+{
+    return WriteWhole(path, [&source](QFileDevice &file) {
+        constexpr qint64 Slice = 1 << 20;
+        while (!source.atEnd()) {
+            const QByteArray bytes = source.read(Slice);
+            if (bytes.isEmpty())
+                return source.errorString();
+            if (const QString error = WriteAll(file, bytes); !error.isEmpty())
+                return error;
+        }
+        return QString();
+    });
 }
 
 QString CannotWriteMessage(const QString &path, const QString &reason)

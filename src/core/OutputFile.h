@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // Output files written whole or not at all.
 namespace mavrelon::core {
 
@@ -12,6 +14,10 @@ namespace mavrelon::core {
 // was. A path that is no regular file (a device such as /dev/full, a pipe) is written
 // directly. Empty when written; otherwise the reason, as the system gives it.
 QString WriteWholeFile(const QString &path, const QByteArray &bytes);
+
+// The same with the bytes of `source` from where it stands to its end, copied a slice at
+// a time, so that a large file is never held whole.
+QString CopyWholeFile(const QString &path, QIODevice &source);
 
 // "cannot write FILE: reason", the message of every output that fails.
 QString CannotWriteMessage(const QString &path, const QString &reason);

@@ -116,6 +116,12 @@ QVariant RawValue::ToVariant() const
 bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QList<RawValue> &)> &row,
                 QString *error)
 {
+    return ForEachRow(path, query, nullptr, row, error);
+}
+
+bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QStringList &)> &columns,
+                const std::function<void(const QList<RawValue> &)> &row, QString *error)
+{
     error->clear();
     if (query.isEmpty()) {
         *error = u"no record source"_s;
@@ -128,6 +134,12 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
     if (!stmt.IsValid() || !stmt.Bind(query.params)) {
         *error = stmt.Error();
         return false;
+    }
+    if (columns) {
+        QStringList names;
+        for (int c = 0; c < stmt.ColumnCount(); ++c)
+            names.append(stmt.ColumnName(c));
+        columns(names);
     }
     QList<RawValue> values(stmt.ColumnCount());
     while (stmt.Step()) {

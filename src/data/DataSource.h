@@ -65,6 +65,9 @@ struct RawValue {
 // DataSource::Refresh words it); rows passed on before a failure are then a part only.
 bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QList<RawValue> &)> &row,
                 QString *error);
+// The same, with `columns` called with the column names before the first row.
+bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QStringList &)> &columns,
+                const std::function<void(const QList<RawValue> &)> &row, QString *error);
 
 // A data control: database path, record source, Refresh. Keeps its result and current
 // row until the next Refresh.

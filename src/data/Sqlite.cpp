@@ -268,7 +268,12 @@ QVariant Statement::Value(int column) const
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         const int size = sqlite3_column_bytes(m_stmt, column);
-        return QVariant(QString::fromUtf8(text, size));
+        // The decoder reserves a UTF-16 unit for every byte, twice what Hebrew text needs;
+        // a result set keeps its texts, so the spare room is given back (in place).
+        QString value = QString::fromUtf8(text, size);
+        if (value.capacity() - value.size() > 64)
+            value.squeeze();
+        return QVariant(std::move(value));
     }
     }
 }

@@ -24,17 +24,22 @@ QString PdfFile::Commit()
     QFile file(m_dir.filePath(u"print.pdf"_s));
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    const QByteArray pdf = file.readAll();
     // Qt writes the temporary file without reporting failed writes; an incomplete one is
     // the sign of a full temporary folder.
-    if (!IsCompletePdf(pdf))
+    if (!IsCompletePdf(file))
         return u"the PDF came out incomplete (is the temporary folder full?)"_s;
-    return core::WriteWholeFile(m_path, pdf);
+    file.seek(0);
+    return core::CopyWholeFile(m_path, file);
 }
 
-bool IsCompletePdf(const QByteArray &pdf)
+namespace {
+
+// `read(offset, n)` gives up to n bytes of a PDF of `size` bytes from `offset`.
+template<typename Read>
+bool IsComplete(qint64 size, const Read &read)
 {
-    QByteArray tail = pdf.right(64).trimmed();
+    const qint64 tailStart = qMax<qint64>(0, size - 64);
+    QByteArray tail = read(tailStart, size - tailStart).trimmed();
     if (!tail.endsWith("%%EOF"))
         return false;
     tail.chop(5);
@@ -43,7 +48,21 @@ bool IsCompletePdf(const QByteArray &pdf)
         return false;
     bool ok = false;
     const qint64 offset = tail.mid(at + 9).trimmed().toLongLong(&ok);
-    return ok && offset > 0 && offset + 4 <= pdf.size() && pdf.mid(offset, 4) == "xref";
+    return ok && offset > 0 && offset + 4 <= size && read(offset, 4) == "xref";
+}
+
+} // namespace
+
+bool IsCompletePdf(const QByteArray &pdf)
+{
+    return IsComplete(pdf.size(), [&pdf](qint64 offset, qint64 n) { return pdf.mid(offset, n); });
+}
+
+bool IsCompletePdf(QFile &pdf)
+{
+    return IsComplete(pdf.size(), [&pdf](qint64 offset, qint64 n) {
+        return pdf.seek(offset) ? pdf.read(n) : QByteArray();
+    });
 }
 
 } // namespace mavrelon::print

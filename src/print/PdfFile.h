@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QPrinter>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,5 +32,7 @@ private:
 
 // True when `pdf` ends with a complete trailer whose cross-reference offset lies inside it.
 bool IsCompletePdf(const QByteArray &pdf);
+// The same for a PDF file open for reading, read only where the trailer points.
+bool IsCompletePdf(QFile &pdf);
 
 } // namespace mavrelon::print

@@ -86,18 +86,95 @@ PrintJob::PrintJob(PrinterDevice &printer, PrintSetup setup)
 
 bool PrintJob::PrintDocument(const QString &text, bool withTitle)
 {
-    m_state.ReadPos = 1;
-    m_state.StyleKey = ReadLine(text, m_state.ReadPos);
-    m_state.TopicsMode = core::ParseLong(ReadLine(text, m_state.ReadPos)) == 1;
-    BuildPrintStyles();
-    m_state.BottomMargin = 100;
-    m_state.LineWidth = Rounded(m_printer.Width() - 2.0 * m_state.PrintMargin - 100);
-    m_state.FullLineWidth = m_state.LineWidth;
-    PrintBody(text, withTitle);
+    BeginDocument(withTitle);
+    FeedDocument(text);
+    return EndDocument();
+}
+
+void PrintJob::BeginDocument(bool withTitle)
+{
+    m_withTitle = withTitle;
+    m_linesRead = 0;
+    m_pending.clear();
+}
+
+void PrintJob::FeedDocument(QStringView piece)
+{
+    if (m_pending.isEmpty()) {
+        m_pending = piece.mid(ReadLines(piece, false)).toString();
+        return;
+    }
+    m_pending += piece;
+    m_pending.remove(0, ReadLines(m_pending, false));
+}
+
+bool PrintJob::EndDocument()
+{
+    ReadLines(m_pending, true);
+    m_pending.clear();
+    // A text of fewer than two lines lacks the rest of its heading: empty lines.
+    while (m_linesRead < 2)
+        ReadTextLine(QString());
     return m_printer.EndDoc();
 }
 
-void PrintJob::PrintBody(const QString &text, bool withTitle)
+qsizetype PrintJob::ReadLines(QStringView text, bool atEnd)
+{
+    // ReadLine's rule: a line ends at CR and the character after the CR is skipped, so
+    // a line is whole once that character is there.
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    while (start < size) {
+        const qsizetype cr = text.indexOf(u'\r', start);
+        if (!atEnd && (cr < 0 || cr + 1 >= size))
+            break;
+        if (cr < 0) {
+            ReadTextLine(text.mid(start).toString());
+            return size;
+        }
+        ReadTextLine(text.mid(start, cr - start).toString());
+        start = cr + 2;
+    }
+    return qMin(start, size);
+}
+
+void PrintJob::ReadTextLine(const QString &line)
+{
+    if (m_linesRead < 2) {
+        if (m_linesRead++ == 0) {
+            m_state.StyleKey = line;
+            return;
+        }
+        m_state.TopicsMode = core::ParseLong(line) == 1;
+        BuildPrintStyles();
+        m_state.BottomMargin = 100;
+        m_state.LineWidth = Rounded(m_printer.Width() - 2.0 * m_state.PrintMargin - 100);
+        m_state.FullLineWidth = m_state.LineWidth;
+        StartBody();
+        return;
+    }
+    if (m_printer.Height() <= m_y + m_state.BottomMargin) {
+        m_printer.NewPage();
+        PrintPageHeader();
+        m_y = RoundHalfEven(m_printer.CurrentY());
+    }
+    if (line.isEmpty())
+        return;
+    if (!IsLineMarker(line)) {
+        m_state.LineBuffer.append(line);
+        m_state.LineCount = qint16(m_state.LineBuffer.size());
+        return;
+    }
+    m_y += PrintLine();
+    if (line == u"*HEBREW*")
+        m_state.RightToLeftLine = true;
+    else if (line == u"*ENGLISH*")
+        m_state.RightToLeftLine = false;
+    m_state.LineCount = 0;
+    m_state.LineBuffer.clear();
+}
+
+void PrintJob::StartBody()
 {
     m_state.RightToLeftLine = true;
     m_state.LineCount = 0;
@@ -106,7 +183,7 @@ void PrintJob::PrintBody(const QString &text, bool withTitle)
     m_state.Indent = 0;
 
     PrintPageHeader();
-    if (withTitle) {
+    if (m_withTitle) {
         PrintQueryLine();
         PrintGroupBlock();
         PrintSelectionLine();
@@ -117,29 +194,7 @@ void PrintJob::PrintBody(const QString &text, bool withTitle)
 
     // y counts the heights PrintLine reports, not where the printer is: a line without
     // runs moves the printer down but adds nothing here.
-    double y = RoundHalfEven(m_printer.CurrentY());
-    while (m_state.ReadPos <= text.size()) {
-        if (m_printer.Height() <= y + m_state.BottomMargin) {
-            m_printer.NewPage();
-            PrintPageHeader();
-            y = RoundHalfEven(m_printer.CurrentY());
-        }
-        const QString line = ReadLine(text, m_state.ReadPos);
-        if (line.isEmpty())
-            continue;
-        if (!IsLineMarker(line)) {
-            m_state.LineBuffer.append(line);
-            m_state.LineCount = qint16(m_state.LineBuffer.size());
-            continue;
-        }
-        y += PrintLine();
-        if (line == u"*HEBREW*")
-            m_state.RightToLeftLine = true;
-        else if (line == u"*ENGLISH*")
-            m_state.RightToLeftLine = false;
-        m_state.LineCount = 0;
-        m_state.LineBuffer.clear();
-    }
+    m_y = RoundHalfEven(m_printer.CurrentY());
 }
 
 QString PrintJob::ReadLine(const QString &text, qint32 &pos)

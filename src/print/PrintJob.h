@@ -53,7 +53,6 @@ struct PrintState final {
     qint32 FullLineWidth = 0;      // LineWidth at the start of the job
     QString StyleKey;
     bool TopicsMode = false;
-    qint32 ReadPos = 1;            // 1-based position of the next line to read
     bool RightToLeftLine = true;
     QStringList LineBuffer;        // the items of the printed line being collected
     qint16 LineCount = 0;
@@ -77,6 +76,13 @@ public:
     // The whole job, from the first page to the end of the document. `withTitle` prints
     // the query heading on the first page. True when the printer took the document.
     bool PrintDocument(const QString &text, bool withTitle);
+
+    // The same job with its print text given a piece at a time, so that a long one is
+    // never held whole: BeginDocument, the pieces in order (split anywhere), EndDocument.
+    // The printer is given what PrintDocument gives it for the pieces joined.
+    void BeginDocument(bool withTitle);
+    void FeedDocument(QStringView piece);
+    bool EndDocument();
 
     // The text from 1-based `pos` up to the next CR (or the end); `pos` moves past the
     // CR and the one character after it, unread. At the end of `text`, `pos` ends
@@ -104,7 +110,13 @@ public:
     const PrintSetup &Setup() const { return m_setup; }
 
 private:
-    void PrintBody(const QString &text, bool withTitle);
+    void StartBody();
+    // One line of the print text, in order; the first two are the style key and the
+    // topics mode.
+    void ReadTextLine(const QString &line);
+    // The lines of `text` up to the last one that is whole, with `atEnd` all of it; how
+    // many characters they took.
+    qsizetype ReadLines(QStringView text, bool atEnd);
     void ApplyStyle(const PrintStyle &style);
     void SetHeadingFont(bool underline);
     // Reversed for a left-to-right interface.
@@ -113,6 +125,10 @@ private:
     PrinterDevice &m_printer;
     PrintSetup m_setup;
     PrintState m_state;
+    bool m_withTitle = false;
+    int m_linesRead = 0;
+    double m_y = 0;         // the heights PrintLine reported on this page
+    QString m_pending;      // print text fed and not read yet
 };
 
 } // namespace mavrelon::print

@@ -11,11 +11,94 @@
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace mavrelon::print {
+
+// A run shaped once, in the direction it is drawn in: QTextLayout::draw hands the painter
+// the same text items as QPainter::drawText, characters included, so the page and the
+// text a PDF reader copies from it are the same as drawing the string.
+struct ShapedRun {
+    ShapedRun(const QString &text, const QFont &font, const QPaintDevice *device)
+        : layout(text, font, device)
+    {
+    }
+    QTextLayout layout;
+    // False for a text with a line or paragraph break, which a layout would put on two
+    // lines and drawText draws on one: it is drawn as a string.
+    bool laidOut = false;
+    double ascent = 0;
+    // The advance, where it is the width QFontMetricsF measures for the same text.
+    std::optional<double> width;
+};
+
 namespace {
 
 constexpr double TwipsPerInch = 1440;
+// Runs kept per generation of the shaping cache.
+constexpr qsizetype ShapedPerGeneration = 512;
+
+bool BreaksLine(const QString &drawable)
+{
+    return std::any_of(drawable.cbegin(), drawable.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == QChar::LineSeparator
+            || u == QChar::ParagraphSeparator;
+    });
+}
+
+// True when text shaped in one direction has the advance QFontMetricsF measures, which
+// takes its direction from the first strong letter: every strong letter runs in that
+// direction, and nothing the line layout counts differently (controls, format and
+// explicit direction characters, separators, surrogates) is in it.
+bool MeasuredAlike(const QString &drawable, bool rightToLeft)
+{
+    bool strong = false;
+    for (const QChar c : drawable) {
+        if (c.unicode() < 0x20 || c.isSurrogate())
+            return false;
+        switch (c.direction()) {
+        case QChar::DirL:
+            if (rightToLeft)
+                return false;
+            strong = true;
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (!rightToLeft)
+                return false;
+            strong = true;
+            break;
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return strong;
+}
 
 } // namespace
 
@@ -88,8 +171,10 @@ double QtPrinterDevice::Measure(const QString &text, const StyleFont &font) cons
     if (known != widths.constEnd())
         return known.value();
     const double width = font.metrics->horizontalAdvance(richtext::DrawableText(text));
-    // Bounded: a long print measures more texts than are worth keeping.
-    if (widths.size() >= 100000)
+    // Bounded: a printed run is mostly a line's text, measured for that line and seldom
+    // again, so a long print's widths would grow with its pages; what is reused is
+    // measured moments before.
+    if (widths.size() >= 2048)
         widths.clear();
     widths.insert(text, width);
     return width;
@@ -100,9 +185,59 @@ void QtPrinterDevice::FontChanged()
     m_font = &FontOf(Font());
 }
 
+std::shared_ptr<const ShapedRun> QtPrinterDevice::Shape(const QString &text, const StyleFont &font,
+                                                        bool rightToLeft) const
+{
+    ShapeKey key{&font, rightToLeft, text};
+    if (const auto known = m_shaped.constFind(key); known != m_shaped.constEnd())
+        return known.value();
+    std::shared_ptr<const ShapedRun> run;
+    if (const auto before = m_shapedBefore.constFind(key); before != m_shapedBefore.constEnd()) {
+        run = before.value();
+    } else {
+        const QString drawable = richtext::DrawableText(text);
+        auto shaped = std::make_shared<ShapedRun>(drawable, font.font, &m_printer);
+        shaped->laidOut = !BreaksLine(drawable);
+        if (shaped->laidOut) {
+            QTextOption option;
+            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            // One line from the left edge, trailing blanks included, as drawText places it.
+            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            shaped->layout.setTextOption(option);
+            // Keeps the glyphs past endLayout() for drawing.
+            shaped->layout.setCacheEnabled(true);
+            shaped->layout.beginLayout();
+            QTextLine line = shaped->layout.createLine();
+            line.setLineWidth(1.0e7);
+            shaped->layout.endLayout();
+            shaped->ascent = line.ascent();
+            if (MeasuredAlike(drawable, rightToLeft))
+                shaped->width = line.horizontalAdvance();
+        }
+        run = std::move(shaped);
+    }
+    if (m_shaped.size() >= ShapedPerGeneration) {
+        m_shapedBefore = std::move(m_shaped);
+        m_shaped = ShapeCache();
+    }
+    m_shaped.insert(std::move(key), run);
+    return run;
+}
+
+double QtPrinterDevice::RunWidth(const QString &text, const StyleFont &font, bool rightToLeft) const
+{
+    if (text.isEmpty())
+        return 0;
+    const auto run = Shape(text, font, rightToLeft);
+    return run->width ? *run->width : Measure(text, font);
+}
+
 double QtPrinterDevice::TextWidth(const QString &text) const
 {
-    return Measure(text, *m_font);
+    // The engine measures what it prints next, in the direction it will be drawn.
+    return RunWidth(text, *m_font, richtext::DrawsRightToLeft(text, RightToLeft()));
 }
 
 double QtPrinterDevice::TextHeight(const QString &) const
@@ -139,6 +274,7 @@ bool QtPrinterDevice::EnsurePainter()
         m_failed = true;
         return false;
     }
+    m_pageWidth = Width();
     const double scale = 1 / TwipsPerPixel();
     m_painter->scale(scale, scale);
     m_painter->setRenderHint(QPainter::Antialiasing);
@@ -150,16 +286,23 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
     if (!EnsurePainter())
         return;
     const StyleFont &font = FontOf(text.font);
-    const QString drawable = richtext::DrawableText(text.text);
-    const double width = Measure(text.text, font);
-    // Right to left: x is the distance from the right edge to the right end of the text.
-    const double left = text.rightToLeft ? Width() - text.x - width : text.x;
-    m_painter->setFont(font.font);
-    m_painter->setPen(Qt::black);
     // The view cut the line into runs that each show right in this direction.
     const bool rtl = richtext::DrawsRightToLeft(text.text, text.rightToLeft);
+    const auto run = Shape(text.text, font, rtl);
+    const double width = run->width ? *run->width : Measure(text.text, font);
+    // Right to left: x is the distance from the right edge to the right end of the text.
+    const double left = text.rightToLeft ? m_pageWidth - text.x - width : text.x;
+    if (!m_textPen) {
+        m_painter->setPen(Qt::black);
+        m_textPen = true;
+    }
+    if (run->laidOut) {
+        run->layout.draw(m_painter.get(), QPointF(left, baseline - run->ascent));
+        return;
+    }
+    m_painter->setFont(font.font);
     m_painter->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    m_painter->drawText(QPointF(left, baseline), drawable);
+    m_painter->drawText(QPointF(left, baseline), run->layout.text());
 }
 
 void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
@@ -170,6 +313,7 @@ void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
     pen.setWidthF(DrawWidth() * TwipsPerPixel());
     pen.setCapStyle(Qt::FlatCap);
     m_painter->setPen(pen);
+    m_textPen = false;
     m_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 

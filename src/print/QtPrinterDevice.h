@@ -16,6 +16,8 @@ class QPrinter;
 
 namespace mavrelon::print {
 
+struct ShapedRun;
+
 // The engine's printer on a QPrinter: the system's default printer or a PDF file. The
 // painter works in twips (a transform of resolution / 1440); fonts are given in pixels
 // of that transform (points × 20), since a point size would be scaled twice. Faces are
@@ -68,14 +70,35 @@ private:
         // printer before the engine prints the same texts as runs.
         QHash<QString, double> widths;
     };
+    // Runs shaped for drawing, by font, direction and text: the engine measures a run,
+    // moves past it and draws it when its line ends, and the same labels, numbers and
+    // names come back run after run. Two generations: a text used in the last one moves
+    // to the current one, so frequent texts stay while the unique ones are dropped.
+    struct ShapeKey {
+        const StyleFont *font;
+        bool rightToLeft;
+        QString text;
+        bool operator==(const ShapeKey &other) const = default;
+    };
+    friend size_t qHash(const ShapeKey &key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.font, key.rightToLeft, key.text);
+    }
+    using ShapeCache = QHash<ShapeKey, std::shared_ptr<const ShapedRun>>;
     bool EnsurePainter();
     const StyleFont &FontOf(const settings::FontStyle &style) const;
     double Measure(const QString &text, const StyleFont &font) const;
+    std::shared_ptr<const ShapedRun> Shape(const QString &text, const StyleFont &font, bool rightToLeft) const;
+    double RunWidth(const QString &text, const StyleFont &font, bool rightToLeft) const;
 
     QPrinter &m_printer;
     std::unique_ptr<QPainter> m_painter;
     mutable std::vector<std::unique_ptr<StyleFont>> m_fonts;
     const StyleFont *m_font = nullptr;
+    mutable ShapeCache m_shaped;
+    mutable ShapeCache m_shapedBefore;
+    double m_pageWidth = 0;        // Width(), fixed once the painter has begun
+    bool m_textPen = false;        // the painter's pen is the one text is drawn with
     bool m_failed = false;
 };
 

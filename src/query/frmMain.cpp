@@ -118,9 +118,11 @@ void frmMain::CreateControls()
 {
     const QFont caption = ui::CaptionFont();
 
-    m_frameSheilta = new QGroupBox(u"הגדרת שאילתא"_s, this);
+    // The font before the title: the title measured in the default font would load it.
+    m_frameSheilta = new QGroupBox(this);
     m_frameSheilta->setObjectName(u"frameSheilta"_s);
     m_frameSheilta->setFont(caption);
+    m_frameSheilta->setTitle(u"הגדרת שאילתא"_s);
     ui::SetForeColor(m_frameSheilta, Blue);
 
     m_SSPanel1 = ui::Panel(m_frameSheilta, u"SSPanel1"_s);
@@ -235,11 +237,21 @@ void frmMain::CreateControls()
     connect(m_cmdExit, &QAbstractButton::clicked, this, &frmMain::cmdExit_Click);
     connect(m_cmdNamesList, &QAbstractButton::clicked, this, &frmMain::cmdNamesList_Click);
     connect(m_cmdBooksList, &QAbstractButton::clicked, this, &frmMain::cmdBooksList_Click);
-
-    // Last, so that it stands above the controls under the name box.
-    m_lbComplete = new ui::CompletionPopup(m_txtName);
     connect(m_txtName, &QLineEdit::textEdited, this, &frmMain::txtName_Edited);
-    connect(m_lbComplete, &ui::CompletionPopup::Taken, this, &frmMain::lbComplete_Taken);
+}
+
+ui::CompletionPopup *frmMain::lbComplete()
+{
+    // Made when first needed, after every other control, so that it stands above those
+    // under the name box.
+    if (!m_lbComplete) {
+        m_lbComplete = new ui::CompletionPopup(m_txtName);
+        // Styled now, as the window's controls were when it was shown: the list measures
+        // its frame and rows before it is shown.
+        m_lbComplete->ensurePolished();
+        connect(m_lbComplete, &ui::CompletionPopup::Taken, this, &frmMain::lbComplete_Taken);
+    }
+    return m_lbComplete;
 }
 
 void frmMain::Form_Load()
@@ -356,7 +368,8 @@ void frmMain::txtName_KeyPress(int &key)
 
 void frmMain::cmdSearch_Click()
 {
-    m_lbComplete->Close();
+    if (m_lbComplete)
+        m_lbComplete->Close();
     const QPointer<frmMain> self(this);
     QString text = m_txtName->text().trimmed();
     while (text.contains(u'"')) {
@@ -414,7 +427,8 @@ void frmMain::optMale_Click(int index)
         m_cmdSelectAll->setEnabled(false);
         m_pnlFamily->setText(QString());
     }
-    m_lbComplete->Close();
+    if (m_lbComplete)
+        m_lbComplete->Close();
     m_optMale->Choose(index);
 }
 
@@ -509,7 +523,7 @@ void frmMain::txtName_Edited()
     QList<ui::CompletionPopup::Entry> entries;
     for (const QString &spelling : std::as_const(spellings))
         entries.append({spelling, QString()});
-    m_lbComplete->Open(entries);
+    lbComplete()->Open(entries);
 }
 
 // After "not found": the spellings of the looked-up type nearest to the name, each with
@@ -525,7 +539,7 @@ void frmMain::ShowNearest(const QString &name)
     QList<ui::CompletionPopup::Entry> entries;
     for (const data::NearSpelling &spelling : std::as_const(nearest))
         entries.append({spelling.name, spelling.description});
-    m_lbComplete->Open(entries);
+    lbComplete()->Open(entries);
 }
 
 // A spelling taken from the list is looked up as Enter in the box looks it up.

@@ -75,7 +75,7 @@ public:
     QGroupBox *frameSheilta() const { return m_frameSheilta; }
     // The list under the name box: completion while typing, the nearest spellings after
     // a look-up that found nothing.
-    ui::CompletionPopup *lbComplete() const { return m_lbComplete; }
+    ui::CompletionPopup *lbComplete();
 
     // The physical left edge of lbNames in twips, from which the results window takes
     // its place.
@@ -148,7 +148,7 @@ private:
     ui::PressButton *m_cmdExit = nullptr;
     ui::PressButton *m_cmdSelectAll = nullptr;
     ui::PressButton *m_cmdBooks = nullptr;
-    ui::CompletionPopup *m_lbComplete = nullptr;
+    ui::CompletionPopup *m_lbComplete = nullptr;   // made on first use
     std::unique_ptr<data::NameSearch> m_nameSearch;   // made on first use
 
     // The places of the controls that Form_Resize moves, kept in twips so that repeated

@@ -83,95 +83,93 @@ QString FieldLine(const QString &label, const QString &value, bool fromStart, QC
     return FieldLabel(label, fromStart) + value + end;
 }
 
-namespace {
-
-// The start of a source, from the end of the one before it (its "%") to the book's value:
-// the number in place, so that the fixed words and codes are one append.
-class SourceHead final
+SourceColumns::SourceColumns(const QStringList &fields)
 {
-public:
-    SourceHead()
-    {
-        const QString before = richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
-            + richtext::NumberOpen;
-        const QString after = richtext::NumberClose + u".%"_s + FieldLabel(SeferString(), false);
-        m_chars.append(u'%');
-        m_chars.append(before.constData(), before.size());
-        m_numberAt = m_chars.size();
-        m_after = after;
+    for (int c = 0; c < int(fields.size()); ++c) {
+        const QString &f = fields.at(c);
+        if (name < 0 && f.compare(u"Name"_s, Qt::CaseInsensitive) == 0)
+            name = c;
+        else if (place < 0 && f.compare(u"Point_To_Place"_s, Qt::CaseInsensitive) == 0)
+            place = c;
+        else if (text < 0 && f.compare(u"Text"_s, Qt::CaseInsensitive) == 0)
+            text = c;
     }
+}
 
-    // Source `n` (from 1): the first has no "%" before it.
-    void Append(QString &doc, qint32 n)
-    {
-        QChar digits[10];
-        qsizetype count = 0;
-        for (quint32 rest = quint32(n); count == 0 || rest != 0; rest /= 10)
-            digits[count++] = QChar(char16_t(u'0' + rest % 10));
-        m_chars.resize(m_numberAt);
-        while (count > 0)
-            m_chars.append(digits[--count]);
-        m_chars.append(m_after.constData(), m_after.size());
-        const qsizetype skip = n == 1 ? 1 : 0;
-        doc.append(m_chars.constData() + skip, m_chars.size() - skip);
+SourceFields ReadSource(const data::Recordset &sources, const SourceColumns &columns)
+{
+    return SourceFields{data::GetFieldText(sources, columns.name), sources.Field(columns.place),
+                        data::GetFieldText(sources, columns.text)};
+}
+
+// The fixed parts of a source are joined once, so that each source is a few appends.
+ResultsDocumentWriter::ResultsDocumentWriter(const QStringList &selectedNames, bool hebrewDisplay)
+    : m_names(selectedNames)
+    , m_hebrewDisplay(hebrewDisplay)
+    , m_beforeNumber(richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
+                     + richtext::NumberOpen)
+    , m_afterNumber(richtext::NumberClose + u".%"_s + FieldLabel(SeferString(), false))
+    , m_tsiunLine(u'%' + FieldLabel(TsiunString(), true))
+    , m_tamlilLine(u'%' + FieldLabel(TamlilString(), true))
+{
+}
+
+QString ResultsDocumentWriter::Header()
+{
+    return richtext::Header(2);
+}
+
+void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &source, qint32 number) const
+{
+    // The codes, the number (richtext::SourceNumber written in place) and the book's
+    // label in one append.
+    QVarLengthArray<QChar, 128> head(m_beforeNumber.constBegin(), m_beforeNumber.constEnd());
+    QChar digits[10];
+    qsizetype count = 0;
+    for (quint32 rest = quint32(number); count == 0 || rest != 0; rest /= 10)
+        digits[count++] = QChar(char16_t(u'0' + rest % 10));
+    while (count > 0)
+        head.append(digits[--count]);
+    head.append(m_afterNumber.constData(), m_afterNumber.size());
+    doc.append(head.constData(), head.size());
+    doc += CleanDocumentText(source.name);
+    // Only the empty string leaves the place line out: a citation without any value
+    // still gets its line, with nothing after the label.
+    const QString placeText = source.place.toString();
+    if (source.place.isNull() || !placeText.isEmpty()) {
+        doc += m_tsiunLine;
+        doc += CleanDocumentText(placeText);
     }
-
-private:
-    QVarLengthArray<QChar, 128> m_chars;
-    qsizetype m_numberAt = 0;
-    QString m_after;
-};
-
-} // namespace
+    doc += m_tamlilLine;
+    // The marking finds the reserved characters in its own scan; the rare passage
+    // that has one is cleaned first.
+    if (!core::TryAppendMarkedNames(doc, source.text, m_names, m_hebrewDisplay))
+        core::AppendMarkedNames(doc, CleanDocumentText(source.text), m_names, m_hebrewDisplay);
+    doc += u'%';
+}
 
 // One string, appended to in place and reserved once: five thousand sources make a
 // document of several megabytes, and every intermediate string would be a copy of it.
-// The fixed parts of a source are joined once, so that each source is a few appends.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay)
 {
     ResultsDocument result;
+    const ResultsDocumentWriter writer(selectedNames, hebrewDisplay);
     // The columns once, not a search of the field names without case for every field of
     // every row.
-    const int nameColumn = sources.Column(u"Name"_s);
-    const int placeColumn = sources.Column(u"Point_To_Place"_s);
-    const int textColumn = sources.Column(u"Text"_s);
-    // Reserved once: a string that grows as it is written can take twice its size, and
-    // the exports keep the document while they run.
+    const SourceColumns columns(sources.FieldNames());
     qsizetype size = 0;
     for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, textColumn).size() + data::GetFieldText(sources, nameColumn).size() + 80;
+        size += data::GetFieldText(sources, columns.text).size() + data::GetFieldText(sources, columns.name).size() + 80;
     QString doc;
     doc.reserve(size + size / 8);
-    doc += richtext::Header(2);
-    SourceHead head;
-    const QString tsiunLine = u'%' + FieldLabel(TsiunString(), true);
-    const QString tamlilLine = u'%' + FieldLabel(TamlilString(), true);
+    doc += ResultsDocumentWriter::Header();
     qint32 counter = 0;
-    const core::NameSet names(selectedNames);
     sources.MoveFirst();
     while (!sources.Eof()) {
-        ++counter;
-        head.Append(doc, counter);
-        doc += CleanDocumentText(data::GetFieldText(sources, nameColumn));
-        // Only the empty string leaves the place line out: a citation without any value
-        // still gets its line, with nothing after the label.
-        const QVariant place = sources.Field(placeColumn);
-        const QString placeText = place.toString();
-        if (place.isNull() || !placeText.isEmpty()) {
-            doc += tsiunLine;
-            doc += CleanDocumentText(placeText);
-        }
-        doc += tamlilLine;
-        // The marking finds the reserved characters in its own scan; the rare passage
-        // that has one is cleaned first.
-        const QString text = data::GetFieldText(sources, textColumn);
-        if (!core::TryAppendMarkedNames(doc, text, names, hebrewDisplay))
-            core::AppendMarkedNames(doc, CleanDocumentText(text), names, hebrewDisplay);
+        writer.AppendSource(doc, ReadSource(sources, columns), ++counter);
         sources.MoveNext();
     }
-    if (counter > 0)
-        doc += u'%';
     result.document = doc;
     result.count = counter;
     result.countLine = CountLine(counter, hebrewDisplay);

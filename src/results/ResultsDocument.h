@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/TextUtils.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace mavrelon::data {
 class Recordset;
@@ -40,6 +43,42 @@ struct ResultsDocument final {
 // is left past its last record), with `selectedNames` marked in the card texts.
 ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList &selectedNames,
                                      bool hebrewDisplay);
+
+// What the results document shows of one source. Name and text as GetFieldText reads
+// them; the place as stored, since only an empty one leaves its line out (a Null keeps it).
+struct SourceFields final {
+    QString name;
+    QVariant place;
+    QString text;
+};
+
+// The columns of SourceFields in a result with `fields`, found without case.
+struct SourceColumns final {
+    explicit SourceColumns(const QStringList &fields);
+    int name = -1;
+    int place = -1;
+    int text = -1;
+};
+
+// The current record of `sources`.
+SourceFields ReadSource(const data::Recordset &sources, const SourceColumns &columns);
+
+// The results document a source at a time: Header(), then AppendSource() for each
+// source in order. BuildResultsDocument is these over every record.
+class ResultsDocumentWriter final
+{
+public:
+    ResultsDocumentWriter(const QStringList &selectedNames, bool hebrewDisplay);
+
+    static QString Header();
+    // Appends `source` as source `number` (1-based).
+    void AppendSource(QString &doc, const SourceFields &source, qint32 number) const;
+
+private:
+    core::NameSet m_names;
+    bool m_hebrewDisplay = true;
+    QString m_beforeNumber, m_afterNumber, m_tsiunLine, m_tamlilLine;
+};
 
 // The count line: "סה"כ 12 מקורות", its words swapped and reversed for a display that
 // does not order Hebrew by itself.

@@ -17,10 +17,9 @@ namespace {
 
 const QString CrLf = u"\r\n"_s;
 
-bool Included(const Document &doc, int paragraph, const ExportRequest &r)
+bool Included(const Paragraph &p, const ExportRequest &r)
 {
-    const int source = doc.paragraphs.at(paragraph).source;
-    return !r.markedOnly || source < 0 || r.marked.contains(source);
+    return !r.markedOnly || p.source < 0 || r.marked.contains(p.source);
 }
 
 // A stretch of one run as a paragraph shows it.
@@ -88,22 +87,27 @@ LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = fal
 }
 
 // What the reader sees: a paragraph a line; a tab where the value column starts.
-// The exports lay each paragraph out when they reach it and keep no layout: a long
+// Each paragraph is laid out when it is reached and no layout is kept: a long
 // document's layouts would outweigh its text.
-QString PlainText(const Document &doc, const ExportRequest &r)
+class PlainTextWriter final : public ExportWriter
 {
-    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
-    const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
-    QStringList lines;
-    int lastSource = -1;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
-        if (OpensNextSource(p, &lastSource))
-            lines.append(QString());
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+public:
+    PlainTextWriter(const Document &doc, const ExportRequest &r)
+        : m_doc(doc)
+        , m_request(r)
+        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
+        , m_measure(m_styles.fonts)
+        , m_options(Options(r, r.width))
+    {
+    }
+
+    void Add(const Paragraph &p) override
+    {
+        if (!Included(p, m_request))
+            return;
+        if (OpensNextSource(p, &m_lastSource))
+            Line(QString());
+        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
         QString text;
         int segment = -1;
         for (const Chunk &chunk : Chunks(p, pl)) {
@@ -114,10 +118,29 @@ QString PlainText(const Document &doc, const ExportRequest &r)
         }
         if (pl.truncated)
             text += ContinuationSign();
-        lines.append(text);
+        Line(text);
     }
-    return lines.join(CrLf);
-}
+
+    QString Finish() override { return std::exchange(m_out, QString()); }
+
+private:
+    // Lines are joined by CR LF: none after the last.
+    void Line(const QString &text)
+    {
+        if (!m_first)
+            m_out += CrLf;
+        m_first = false;
+        m_out += text;
+    }
+
+    const Document &m_doc;
+    const ExportRequest m_request;
+    const ViewStyles m_styles;
+    const ScreenMeasure m_measure;
+    const LayoutOptions m_options;
+    int m_lastSource = -1;
+    bool m_first = true;
+};
 
 // Decimal digits without a temporary string: RTF writes one number per character.
 void AppendNumber(QString &out, int n)
@@ -164,56 +187,55 @@ QString RtfEscape(const QString &text)
     return out;
 }
 
-QString RichText(const Document &doc, const ExportRequest &r)
+// The colour table comes first and lists the colours in the order the text first uses
+// them, so the text is held until no paragraph still to come can add a colour.
+class RichTextWriter final : public ExportWriter
 {
-    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
-    const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
-
-    QString fonts;
-    for (int k = 0; k < StyleCount; ++k) {
-        // Pointed text is written as Unicode letters and points, so it goes with a
-        // Unicode face that has them.
-        const settings::FontStyle &f = styles.fonts[k];
-        const bool pointed = f.face.trimmed().compare(QString::fromUtf16(PointedFontFace), Qt::CaseInsensitive) == 0;
-        const QString face = pointed ? ResolvedFamily(f.face) : f.face.trimmed();
-        fonts += u"{\\f"_s + QString::number(k) + u"\\fnil\\fcharset177 "_s + RtfEscape(face) + u";}"_s;
-    }
-    QList<QColor> colors;
-    auto colorIndex = [&colors](const QColor &c) {
-        qsizetype i = colors.indexOf(c);
-        if (i < 0) {
-            colors.append(c);
-            i = colors.size() - 1;
+public:
+    RichTextWriter(const Document &doc, const ExportRequest &r)
+        : m_doc(doc)
+        , m_request(r)
+        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
+        , m_measure(m_styles.fonts)
+        , m_options(Options(r, r.width))
+    {
+        for (int k = 0; k < StyleCount; ++k) {
+            // Pointed text is written as Unicode letters and points, so it goes with a
+            // Unicode face that has them.
+            const settings::FontStyle &f = m_styles.fonts[k];
+            const bool pointed =
+                f.face.trimmed().compare(QString::fromUtf16(PointedFontFace), Qt::CaseInsensitive) == 0;
+            const QString face = pointed ? ResolvedFamily(f.face) : f.face.trimmed();
+            m_fonts += u"{\\f"_s + QString::number(k) + u"\\fnil\\fcharset177 "_s + RtfEscape(face) + u";}"_s;
         }
-        return int(i) + 1;
-    };
-    const int column = qRound(ValueColumn * measure.AverageLetterWidth() * 1440.0 / (measure.Points(72.0)));
-    const QString tab = u"\\tx"_s + QString::number(column);
-    // The indent is on the start side: \lin for readers that take \li as the left side.
-    const QString hanging = u"\\fi-"_s + QString::number(column) + u"\\li"_s + QString::number(column) + u"\\lin"_s
-        + QString::number(column);
-    const QString direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
-    const QString spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
-    QString body;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+        const int column = qRound(ValueColumn * m_measure.AverageLetterWidth() * 1440.0 / (m_measure.Points(72.0)));
+        m_tab = u"\\tx"_s + QString::number(column);
+        // The indent is on the start side: \lin for readers that take \li as the left side.
+        m_hanging = u"\\fi-"_s + QString::number(column) + u"\\li"_s + QString::number(column) + u"\\lin"_s
+            + QString::number(column);
+        m_direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
+        m_spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
+    }
+
+    void Add(const Paragraph &p) override
+    {
+        if (!Included(p, m_request))
+            return;
+        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
-        body += u"\\pard"_s + direction + spacing + tab + (hangs ? hanging : QString()) + u' ';
+        QString &body = m_out;
+        body += u"\\pard"_s + m_direction + m_spacing + m_tab + (hangs ? m_hanging : QString()) + u' ';
         int segment = -1;
         for (const Chunk &chunk : Chunks(p, pl)) {
             if (segment >= 0 && chunk.segment != segment)
                 body += u"\\tab "_s;
             segment = chunk.segment;
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
-            const settings::FontStyle &f = styles.fonts[run.style];
-            const ColorPair &cp = styles.colors[run.color];
-            body += (doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
+            const settings::FontStyle &f = m_styles.fonts[run.style];
+            const ColorPair &cp = m_styles.colors[run.color];
+            body += (m_doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
                 + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
             if (f.bold)
                 body += u"\\b"_s;
@@ -221,24 +243,74 @@ QString RichText(const Document &doc, const ExportRequest &r)
                 body += u"\\i"_s;
             if (f.underline)
                 body += u"\\ul"_s;
-            body += u"\\cf"_s + QString::number(colorIndex(cp.fore));
-            if (cp.back.isValid() && cp.back != Qt::white)
-                body += u"\\highlight"_s + QString::number(colorIndex(cp.back));
+            body += u"\\cf"_s + QString::number(ColorIndex(cp.fore));
+            if (HasBack(cp))
+                body += u"\\highlight"_s + QString::number(ColorIndex(cp.back));
             body += u' ' + RtfEscape(chunk.text) + u'}';
         }
         if (pl.truncated)
             body += u"{\\f0 "_s + RtfEscape(ContinuationSign()) + u'}';
         body += u"\\par\r\n"_s;
     }
-    QString colorTable = u"{\\colortbl;"_s;
-    for (const QColor &c : std::as_const(colors)) {
-        colorTable += u"\\red"_s + QString::number(c.red()) + u"\\green"_s + QString::number(c.green()) + u"\\blue"_s
-            + QString::number(c.blue()) + u';';
+
+    QString Take(quint32 colorsToCome) override
+    {
+        if (!m_started) {
+            for (int k = 0; k < ColorCount; ++k) {
+                if (!(colorsToCome & (1u << k)))
+                    continue;
+                const ColorPair &cp = m_styles.colors[k];
+                if (!m_colors.contains(cp.fore) || (HasBack(cp) && !m_colors.contains(cp.back)))
+                    return {};
+            }
+            m_started = true;
+            return Start() + std::exchange(m_out, QString());
+        }
+        return std::exchange(m_out, QString());
     }
-    colorTable += u'}';
-    return u"{\\rtf1\\ansi\\ansicpg1255\\deff0\\uc1{\\fonttbl"_s + fonts + u'}' + colorTable + u"\r\n"_s + body
-        + u'}';
-}
+
+    QString Finish() override
+    {
+        QString rest = (m_started ? QString() : Start()) + std::exchange(m_out, QString()) + u'}';
+        m_started = true;
+        return rest;
+    }
+
+private:
+    static bool HasBack(const ColorPair &cp) { return cp.back.isValid() && cp.back != Qt::white; }
+
+    int ColorIndex(const QColor &c)
+    {
+        qsizetype i = m_colors.indexOf(c);
+        if (i < 0) {
+            // Once the table is out, a new colour breaks the promise Take() was given.
+            Q_ASSERT(!m_started);
+            m_colors.append(c);
+            i = m_colors.size() - 1;
+        }
+        return int(i) + 1;
+    }
+
+    QString Start() const
+    {
+        QString colorTable = u"{\\colortbl;"_s;
+        for (const QColor &c : std::as_const(m_colors)) {
+            colorTable += u"\\red"_s + QString::number(c.red()) + u"\\green"_s + QString::number(c.green())
+                + u"\\blue"_s + QString::number(c.blue()) + u';';
+        }
+        colorTable += u'}';
+        return u"{\\rtf1\\ansi\\ansicpg1255\\deff0\\uc1{\\fonttbl"_s + m_fonts + u'}' + colorTable + u"\r\n"_s;
+    }
+
+    const Document &m_doc;
+    const ExportRequest m_request;
+    const ViewStyles m_styles;
+    const ScreenMeasure m_measure;
+    const LayoutOptions m_options;
+    QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
+    QList<QColor> m_colors;
+    bool m_started = false;  // the header and colour table are out
+};
 
 QString CssColor(const QColor &c)
 {
@@ -248,15 +320,55 @@ QString CssColor(const QColor &c)
 // The clipboard's HTML: a table of two columns, the labels in the first and their values
 // in the second, so that a value that wraps stays in its column; each run with its face,
 // size, weight and colours.
-QString Html(const Document &doc, const ExportRequest &r)
+class HtmlWriter final : public ExportWriter
 {
-    const ViewStyles styles = ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors);
-    const ScreenMeasure measure(styles.fonts);
-    const LayoutOptions options = Options(r, r.width);
-    const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
-    auto span = [&](const Run &run, const QString &text) -> QString {
-        const settings::FontStyle &f = styles.fonts[run.style];
-        const ColorPair &cp = styles.colors[run.color];
+public:
+    HtmlWriter(const Document &doc, const ExportRequest &r)
+        : m_doc(doc)
+        , m_request(r)
+        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
+        , m_measure(m_styles.fonts)
+        , m_options(Options(r, r.width))
+    {
+        const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
+        m_out = u"<html><head><meta charset=\"utf-8\"></head><body dir=\""_s;
+        m_out += dir;
+        m_out += u"\">\r\n<table dir=\""_s;
+        m_out += dir;
+        m_out += u"\" style=\"border-collapse:collapse\">\r\n"_s;
+    }
+
+    void Add(const Paragraph &p) override
+    {
+        if (!Included(p, m_request))
+            return;
+        if (OpensNextSource(p, &m_lastSource))
+            m_out += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
+        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
+        const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
+                                         [](const Segment &seg) { return seg.column > 0; });
+        QString label, value;
+        for (const Chunk &chunk : Chunks(p, pl)) {
+            const Segment &seg = p.segments[chunk.segment];
+            (columns && seg.column == 0 ? label : value) += Span(seg.runs[chunk.run], chunk.text);
+        }
+        if (pl.truncated)
+            value += Span(Run{}, ContinuationSign());
+        if (columns) {
+            m_out += u"<tr><td style=\"vertical-align:top;white-space:nowrap;padding:0 0 0 1em\">"_s + label
+                + u"</td><td style=\"vertical-align:top\">"_s + value + u"</td></tr>\r\n"_s;
+        } else {
+            m_out += u"<tr><td colspan=\"2\">"_s + value + u"</td></tr>\r\n"_s;
+        }
+    }
+
+    QString Finish() override { return std::exchange(m_out, QString()) + u"</table>\r\n</body></html>"_s; }
+
+private:
+    QString Span(const Run &run, const QString &text) const
+    {
+        const settings::FontStyle &f = m_styles.fonts[run.style];
+        const ColorPair &cp = m_styles.colors[run.color];
         QString style = u"font-family:'"_s + ResolvedFamily(f.face).toHtmlEscaped() + u"';font-size:"_s
             + QString::number(qMax(1, f.size)) + u"pt;color:"_s + CssColor(cp.fore);
         if (cp.back.isValid() && cp.back != Qt::white)
@@ -268,93 +380,115 @@ QString Html(const Document &doc, const ExportRequest &r)
         if (f.underline)
             style += u";text-decoration:underline"_s;
         return u"<span style=\""_s + style + u"\">"_s + text.toHtmlEscaped() + u"</span>"_s;
-    };
-    QString body;
-    int lastSource = -1;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
-        if (OpensNextSource(p, &lastSource))
-            body += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
-        const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
-                                         [](const Segment &seg) { return seg.column > 0; });
-        QString label, value;
-        for (const Chunk &chunk : Chunks(p, pl)) {
-            const Segment &seg = p.segments[chunk.segment];
-            (columns && seg.column == 0 ? label : value) += span(seg.runs[chunk.run], chunk.text);
-        }
-        if (pl.truncated)
-            value += span(Run{}, ContinuationSign());
-        if (columns) {
-            body += u"<tr><td style=\"vertical-align:top;white-space:nowrap;padding:0 0 0 1em\">"_s + label
-                + u"</td><td style=\"vertical-align:top\">"_s + value + u"</td></tr>\r\n"_s;
-        } else {
-            body += u"<tr><td colspan=\"2\">"_s + value + u"</td></tr>\r\n"_s;
-        }
     }
-    return u"<html><head><meta charset=\"utf-8\"></head><body dir=\""_s + dir + u"\">\r\n<table dir=\""_s + dir
-        + u"\" style=\"border-collapse:collapse\">\r\n"_s + body + u"</table>\r\n</body></html>"_s;
-}
 
-QString PrintText(const Document &doc, const ExportRequest &r)
+    const Document &m_doc;
+    const ExportRequest m_request;
+    const ViewStyles m_styles;
+    const ScreenMeasure m_measure;
+    const LayoutOptions m_options;
+    int m_lastSource = -1;
+};
+
+// The engine's input: an item a line, each line of the print layout its runs in
+// display order after a line marker.
+class PrintTextWriter final : public ExportWriter
 {
-    const DefaultPrintMetrics fallback;
-    const PrintMetrics &metrics = r.metrics ? *r.metrics : fallback;
-    const PrintMeasure measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), metrics);
-    const double width = r.printWidth > 0 ? r.printWidth * metrics.TwipsPerPixel() : 10500.0;
-    const LayoutOptions options = Options(r, width, true);
-    const double average = measure.AverageLetterWidth();
-    auto units = [average](double x) { return average > 0 ? int(std::lround(x / average)) : 0; };
-    const QString marker = QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker);
+public:
+    PrintTextWriter(const Document &doc, const ExportRequest &r)
+        : m_doc(doc)
+        , m_request(r)
+        , m_measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), r.metrics ? *r.metrics : m_fallback)
+        , m_width(r.printWidth > 0 ? r.printWidth * (r.metrics ? *r.metrics : m_fallback).TwipsPerPixel() : 10500.0)
+        , m_options(Options(r, m_width, true))
+        , m_average(m_measure.AverageLetterWidth())
+        , m_marker(QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker))
+    {
+        Item(doc.StyleKey());
+        Item(u"0"_s);
+    }
 
-    QStringList items;
-    items << doc.StyleKey() << u"0"_s;
-    for (int i = 0; i < int(doc.paragraphs.size()); ++i) {
-        if (!Included(doc, i, r))
-            continue;
-        const Paragraph &p = doc.paragraphs.at(i);
-        const ParagraphLayout pl = LayoutParagraph(doc.paragraphs.at(i), doc, measure, options);
+    void Add(const Paragraph &p) override
+    {
+        if (!Included(p, m_request))
+            return;
+        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
         for (const LayoutLine &line : pl.lines) {
-            items << marker;
+            Item(m_marker);
             // In display order from the start edge: the engine places runs one after the
             // other from there.
             for (const LineRun &lineRun : line.runs) {
-                if (lineRun.segmentStart && units(lineRun.x) > 0)
-                    items << u"*G*"_s + QString::number(units(lineRun.x));
+                if (lineRun.segmentStart && Units(lineRun.x) > 0)
+                    Item(u"*G*"_s + QString::number(Units(lineRun.x)));
                 const LinePiece &piece = line.pieces[lineRun.piece];
                 const Run &run = p.segments[piece.segment].runs[piece.run];
-                items << QString::number(run.style).rightJustified(2, u'0')
-                        + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin);
+                Item(QString::number(run.style).rightJustified(2, u'0')
+                     + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin));
             }
             if (line.last) {
                 if (pl.truncated)
-                    items << u"00"_s + ContinuationSign();
-                items << QString::fromUtf16(HardReturn);
+                    Item(u"00"_s + ContinuationSign());
+                Item(QString::fromUtf16(HardReturn));
             } else {
                 // The engine moves the last run of a line that does not end a paragraph
                 // to its column; a wrapped line keeps its place when its last item is a
                 // position code, which prints nothing.
-                items << u"*G*"_s + QString::number(units(line.start));
+                Item(u"*G*"_s + QString::number(Units(line.start)));
             }
         }
     }
-    items << marker;
-    return items.join(CrLf) + CrLf;
-}
+
+    QString Finish() override
+    {
+        Item(m_marker);
+        return std::exchange(m_out, QString());
+    }
+
+private:
+    void Item(const QString &item)
+    {
+        m_out += item;
+        m_out += CrLf;
+    }
+
+    int Units(double x) const { return m_average > 0 ? int(std::lround(x / m_average)) : 0; }
+
+    const Document &m_doc;
+    const ExportRequest m_request;
+    const DefaultPrintMetrics m_fallback;
+    const PrintMeasure m_measure;
+    const double m_width;
+    const LayoutOptions m_options;
+    const double m_average;
+    const QString m_marker;
+};
 
 } // namespace
 
-QString ExportDocument(const Document &doc, const ExportRequest &request)
+ExportWriter::~ExportWriter() = default;
+
+QString ExportWriter::Take(quint32)
+{
+    return std::exchange(m_out, QString());
+}
+
+std::unique_ptr<ExportWriter> ExportWriter::Create(const Document &doc, const ExportRequest &request)
 {
     switch (request.kind) {
-    case ExportKind::RichText: return RichText(doc, request);
-    case ExportKind::PrintText: return PrintText(doc, request);
-    case ExportKind::Html: return Html(doc, request);
+    case ExportKind::RichText: return std::make_unique<RichTextWriter>(doc, request);
+    case ExportKind::PrintText: return std::make_unique<PrintTextWriter>(doc, request);
+    case ExportKind::Html: return std::make_unique<HtmlWriter>(doc, request);
     case ExportKind::PlainText: break;
     }
-    return PlainText(doc, request);
+    return std::make_unique<PlainTextWriter>(doc, request);
+}
+
+QString ExportDocument(const Document &doc, const ExportRequest &request)
+{
+    const std::unique_ptr<ExportWriter> writer = ExportWriter::Create(doc, request);
+    for (const Paragraph &p : doc.paragraphs)
+        writer->Add(p);
+    return writer->Finish();
 }
 
 } // namespace mavrelon::richtext

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 // The exports of a laid-out document: plain text (CR LF line ends), RTF and HTML for the
 // clipboard, and the print text that the print engine prints line by line. Plain text,
 // RTF and HTML are written from paragraphs: a soft line break is layout, not text.
@@ -29,6 +31,28 @@ struct ExportRequest final {
 };
 
 QString ExportDocument(const Document &doc, const ExportRequest &request);
+
+// An export written a paragraph at a time, so that a document read a piece at a time
+// (MarkupReader) is exported without being held whole; ExportDocument is one over every
+// paragraph. The texts taken, joined, are ExportDocument's text.
+class ExportWriter
+{
+public:
+    // `doc` gives the header and must outlive the writer; its paragraphs are not read.
+    static std::unique_ptr<ExportWriter> Create(const Document &doc, const ExportRequest &request);
+    virtual ~ExportWriter();
+
+    virtual void Add(const Paragraph &paragraph) = 0;
+    // What is final of the export so far, given that the paragraphs still to come use
+    // no colour pair outside `colorsToCome` (bit k for "Ck"): the RTF's colour table,
+    // which comes first, lists the colours in the order the text uses them.
+    virtual QString Take(quint32 colorsToCome);
+    // After the last paragraph: the rest of the export.
+    virtual QString Finish() = 0;
+
+protected:
+    QString m_out;
+};
 
 // Print text of an already broken print layout is the engine's input; these name its
 // items so that the reader and the writer agree.

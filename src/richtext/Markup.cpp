@@ -72,15 +72,153 @@ QString Document::StyleKey() const
 
 namespace {
 
-class Parser final
+// A code "<key><number>" as the view reads it: a number without a sign. False for
+// anything else (the header block among them).
+bool ReadCode(QStringView code, QChar &key, int &n)
+{
+    if (code.startsWith(u"General") || code.size() < 2)
+        return false;
+    key = code.at(0);
+    const QStringView arg = code.mid(1);
+    bool ok = false;
+    n = arg.toInt(&ok);
+    return ok && !arg.startsWith(u'+') && !arg.startsWith(u'-');
+}
+
+bool IsColor(int n)
+{
+    return (n >= 0 && n <= 4) || n == NumberColor;
+}
+
+} // namespace
+
+class MarkupParser final
 {
 public:
-    explicit Parser(Document &doc) : m_doc(doc)
+    explicit MarkupParser(Document &doc) : m_doc(doc)
     {
         UpdateMarks();
         StartParagraph();
     }
 
+    // Reads `markup` up to where the rest could read differently once more follows (a
+    // code block not closed yet, a CR whose LF may come next); with `atEnd` all of it.
+    // Returns how many characters were read.
+    qsizetype Consume(QStringView markup, bool atEnd)
+    {
+        qsizetype i = 0;
+        const qsizetype n = markup.size();
+        while (i < n) {
+            const QChar c = markup.at(i);
+            if (c == CodeOpen) {
+                // Blocks do not nest: an opener inside a block starts the block afresh.
+                qsizetype j = i + 1;
+                while (j < n && markup.at(j) != CodeClose && markup.at(j) != CodeOpen)
+                    ++j;
+                if (j < n && markup.at(j) == CodeOpen) {
+                    i = j;
+                    continue;
+                }
+                if (j == n && !atEnd)
+                    return i;
+                ApplyCode(markup.mid(i + 1, j - i - 1), m_firstBlock);
+                m_firstBlock = false;
+                i = j + 1;
+                continue;
+            }
+            if (c == u'\r' && i + 1 == n && !atEnd)
+                return i;
+            ++i;
+            if (c == NumberOpen) {
+                BeginNumber();
+                continue;
+            }
+            if (c == NumberClose) {
+                EndNumber();
+                continue;
+            }
+            if (IsParagraphMark(c)) {
+                EndNumber();
+                EndParagraph();
+                continue;
+            }
+            if (c == u'\r' || c == u'\n' || c == u'\t') {
+                // A card's own line breaks separate words; they do not end paragraphs.
+                if (c == u'\r' && i < n && markup.at(i) == u'\n')
+                    ++i;
+                Text(u' ');
+                continue;
+            }
+            if (c.unicode() < 32 || c.unicode() == 127 || c == CodeClose)
+                continue;
+            if (InNumber() && c.isDigit()) {
+                NumberDigit(c);
+                continue;
+            }
+            // Ordinary text goes in as a whole stretch.
+            qsizetype j = i;
+            while (j < n) {
+                const QChar d = markup.at(j);
+                if (d.unicode() < 32 || d.unicode() == 127 || IsParagraphMark(d))
+                    break;
+                ++j;
+            }
+            Text(markup.mid(i - 1, j - i + 1));
+            i = j;
+        }
+        return n;
+    }
+
+    void Finish()
+    {
+        if (m_doc.paragraphs.last().IsEmpty() && !m_doc.paragraphs.last().numberLine)
+            m_doc.paragraphs.removeLast();
+        Settle(m_doc.paragraphs.size());
+        m_finished = true;
+    }
+
+    // How many of the paragraphs held are final. After Finish() all; before it, all but
+    // the one being read and the one before it, whose being its source's last (the
+    // extract) waits on the next one's source, and none before the first code block,
+    // which may still be the header.
+    qsizetype FinalCount() const
+    {
+        if (m_finished)
+            return m_doc.paragraphs.size();
+        return m_firstBlock ? 0 : qMax<qsizetype>(0, m_doc.paragraphs.size() - 2);
+    }
+
+    // Counts paragraphs [m_settled, upTo) to their sources and marks each source's last
+    // paragraph as its extract: a source's paragraphs follow one another.
+    void Settle(qsizetype upTo)
+    {
+        QList<Paragraph> &ps = m_doc.paragraphs;
+        for (qsizetype i = m_settled; i < upTo; ++i) {
+            const int s = ps.at(i).source;
+            if (s < 0)
+                continue;
+            ++m_doc.sources[s].paragraphCount;
+            if (m_doc.Numbered() && (i + 1 == ps.size() || ps.at(i + 1).source != s))
+                ps[i].extract = true;
+        }
+        m_settled = upTo;
+    }
+
+    // The first `count` paragraphs, settled, leave the document.
+    QList<Paragraph> Take(qsizetype count)
+    {
+        Settle(qMax(m_settled, count));
+        QList<Paragraph> taken(std::make_move_iterator(m_doc.paragraphs.begin()),
+                               std::make_move_iterator(m_doc.paragraphs.begin() + count));
+        m_doc.paragraphs.remove(0, count);
+        m_taken += count;
+        m_settled -= count;
+        return taken;
+    }
+
+    int CurrentColor() const { return m_color; }
+
+private:
     void Text(QStringView text)
     {
         Paragraph &p = m_doc.paragraphs.last();
@@ -107,7 +245,7 @@ public:
         Paragraph &q = m_doc.paragraphs.last();
         q.source = index;
         q.numberLine = true;
-        m_doc.sources.append(SourceInfo{int(m_doc.paragraphs.size()) - 1, 0, QString()});
+        m_doc.sources.append(SourceInfo{int(m_taken + m_doc.paragraphs.size()) - 1, 0, QString()});
         m_source = index;
         m_inNumber = true;
     }
@@ -127,13 +265,9 @@ public:
                 ReadHeader(code.mid(7).toString());
             return;
         }
-        if (code.size() < 2)
-            return;
-        const QChar key = code.at(0);
-        const QStringView arg = code.mid(1);
-        bool ok = false;
-        const int n = arg.toInt(&ok);
-        if (!ok || arg.startsWith(u'+') || arg.startsWith(u'-'))
+        QChar key;
+        int n = 0;
+        if (!ReadCode(code, key, n))
             return;
         switch (key.unicode()) {
         case u'N':
@@ -141,7 +275,7 @@ public:
                 m_style = n;
             break;
         case u'C':
-            if ((n >= 0 && n <= 4) || n == NumberColor)
+            if (IsColor(n))
                 m_color = n;
             break;
         case u'J':
@@ -166,24 +300,6 @@ public:
         return m_highMarks && m_doc.header.paragraphMarks.contains(c);
     }
 
-    void Finish()
-    {
-        if (m_doc.paragraphs.last().IsEmpty() && !m_doc.paragraphs.last().numberLine)
-            m_doc.paragraphs.removeLast();
-        for (qsizetype i = 0; i < m_doc.paragraphs.size(); ++i) {
-            const int s = m_doc.paragraphs.at(i).source;
-            if (s >= 0)
-                ++m_doc.sources[s].paragraphCount;
-        }
-        if (m_doc.Numbered()) {
-            for (const SourceInfo &s : std::as_const(m_doc.sources)) {
-                if (s.paragraphCount > 0)
-                    m_doc.paragraphs[s.firstParagraph + s.paragraphCount - 1].extract = true;
-            }
-        }
-    }
-
-private:
     void StartParagraph()
     {
         Paragraph p;
@@ -252,78 +368,88 @@ private:
     Document &m_doc;
     std::array<bool, 128> m_asciiMarks{};
     bool m_highMarks = false;
+    bool m_firstBlock = true;
+    bool m_finished = false;
     int m_style = 0;
     int m_color = 0;
     int m_column = 0;
     int m_source = -1;
     bool m_inNumber = false;
+    qsizetype m_taken = 0;    // paragraphs that have left the document
+    qsizetype m_settled = 0;  // of those held, the first ones counted to their sources
 };
-
-} // namespace
 
 Document ParseDocument(const QString &markup)
 {
     Document doc;
-    Parser parser(doc);
-    bool firstBlock = true;
-    qsizetype i = 0;
-    const qsizetype n = markup.size();
-    while (i < n) {
-        const QChar c = markup.at(i);
-        if (c == CodeOpen) {
-            // Blocks do not nest: an opener inside a block starts the block afresh.
-            qsizetype j = i + 1;
-            while (j < n && markup.at(j) != CodeClose && markup.at(j) != CodeOpen)
-                ++j;
-            if (j < n && markup.at(j) == CodeOpen) {
-                i = j;
-                continue;
-            }
-            parser.ApplyCode(QStringView(markup).mid(i + 1, j - i - 1), firstBlock);
-            firstBlock = false;
-            i = j + 1;
-            continue;
-        }
-        ++i;
-        if (c == NumberOpen) {
-            parser.BeginNumber();
-            continue;
-        }
-        if (c == NumberClose) {
-            parser.EndNumber();
-            continue;
-        }
-        if (parser.IsParagraphMark(c)) {
-            parser.EndNumber();
-            parser.EndParagraph();
-            continue;
-        }
-        if (c == u'\r' || c == u'\n' || c == u'\t') {
-            // A card's own line breaks separate words; they do not end paragraphs.
-            if (c == u'\r' && i < n && markup.at(i) == u'\n')
-                ++i;
-            parser.Text(u' ');
-            continue;
-        }
-        if (c.unicode() < 32 || c.unicode() == 127 || c == CodeClose)
-            continue;
-        if (parser.InNumber() && c.isDigit()) {
-            parser.NumberDigit(c);
-            continue;
-        }
-        // Ordinary text goes in as a whole stretch.
-        qsizetype j = i;
-        while (j < n) {
-            const QChar d = markup.at(j);
-            if (d.unicode() < 32 || d.unicode() == 127 || parser.IsParagraphMark(d))
-                break;
-            ++j;
-        }
-        parser.Text(QStringView(markup).mid(i - 1, j - i + 1));
-        i = j;
-    }
+    MarkupParser parser(doc);
+    parser.Consume(markup, true);
     parser.Finish();
     return doc;
+}
+
+MarkupReader::MarkupReader()
+    : m_parser(std::make_unique<MarkupParser>(m_doc))
+{
+}
+
+MarkupReader::~MarkupReader() = default;
+
+void MarkupReader::Feed(QStringView piece)
+{
+    if (m_tail.isEmpty()) {
+        const qsizetype read = m_parser->Consume(piece, false);
+        m_tail = piece.mid(read).toString();
+        return;
+    }
+    m_tail += piece;
+    m_tail.remove(0, m_parser->Consume(m_tail, false));
+}
+
+void MarkupReader::Finish()
+{
+    m_parser->Consume(m_tail, true);
+    m_tail.clear();
+    m_parser->Finish();
+}
+
+QList<Paragraph> MarkupReader::TakeParagraphs()
+{
+    return m_parser->Take(m_parser->FinalCount());
+}
+
+quint32 MarkupReader::HeldColors() const
+{
+    quint32 colors = 1u << m_parser->CurrentColor();
+    for (const Paragraph &p : m_doc.paragraphs) {
+        for (const Segment &seg : p.segments) {
+            for (const Run &run : seg.runs)
+                colors |= 1u << run.color;
+        }
+    }
+    return colors | ColorCodes(m_tail);
+}
+
+quint32 ColorCodes(QStringView markup)
+{
+    quint32 colors = 0;
+    const qsizetype n = markup.size();
+    qsizetype i = markup.indexOf(CodeOpen);
+    while (i >= 0 && i < n) {
+        qsizetype j = i + 1;
+        while (j < n && markup.at(j) != CodeClose && markup.at(j) != CodeOpen)
+            ++j;
+        if (j < n && markup.at(j) == CodeOpen) {
+            i = j;
+            continue;
+        }
+        QChar key;
+        int number = 0;
+        if (ReadCode(markup.mid(i + 1, j - i - 1), key, number) && key == u'C' && IsColor(number))
+            colors |= 1u << number;
+        i = j + 1 < n ? markup.indexOf(CodeOpen, j + 1) : -1;
+    }
+    return colors;
 }
 
 } // namespace mavrelon::richtext

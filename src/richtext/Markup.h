@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // The document markup that the windows write and the rich text view reads, and the model
 // the parser makes of it.
 namespace mavrelon::richtext {
@@ -84,5 +86,41 @@ struct Document final {
 // Reads any string. Never fails: an unknown code is ignored, a block that is never
 // closed ends at the end of the text, stray control characters are dropped.
 Document ParseDocument(const QString &markup);
+
+class MarkupParser;
+
+// The same parse, of markup that comes a piece at a time: each paragraph is handed out
+// once nothing later can change it, so a long document is never held whole. The
+// paragraphs taken, in order, are those ParseDocument gives for the pieces joined.
+// The document-wide fields (the header, an "L" code) are read as they come: the
+// paragraphs' layout reads them, so they belong before the first paragraph, as every
+// window writes them.
+class MarkupReader final
+{
+public:
+    MarkupReader();
+    ~MarkupReader();
+    Q_DISABLE_COPY_MOVE(MarkupReader)
+
+    void Feed(QStringView piece);
+    // The end of the markup: every paragraph left becomes final.
+    void Finish();
+    // The paragraphs made final since the last call.
+    QList<Paragraph> TakeParagraphs();
+    // The header and the sources so far; no paragraphs. A source's paragraphCount counts
+    // its paragraphs taken so far.
+    const Document &document() const { return m_doc; }
+    // The colour pairs (bit k for "Ck") of what was fed and not taken yet: the runs of
+    // the paragraphs held, the colour in force, the codes of markup not read yet.
+    quint32 HeldColors() const;
+
+private:
+    Document m_doc;
+    std::unique_ptr<MarkupParser> m_parser;
+    QString m_tail;  // the end of the last piece, read with the next one
+};
+
+// The colour pairs that the "C" codes of `markup` name (bit k for "Ck").
+quint32 ColorCodes(QStringView markup);
 
 } // namespace mavrelon::richtext

@@ -96,14 +96,26 @@ QVariant NumberVariant(qint32 value)
     return QVariant(QByteArray(NumberTag) + QByteArray::number(quint32(value), 16).rightJustified(8, '0'));
 }
 
+// A value already stored as it would be written is left alone: a store that holds every
+// value of a batch is then not written at all (writing locks the file and waits for the
+// disk, which start-up would otherwise do at every start).
+void Store(QSettings &settings, const QString &keyPath, const QString &valueName, const QVariant &value)
+{
+    const QString entry = EntryOf(settings, keyPath, valueName);
+    const QVariant stored = settings.value(entry);
+    if (stored.typeId() == value.typeId() && stored == value)
+        return;
+    settings.setValue(entry, value);
+}
+
 void StoreString(QSettings &settings, const QString &keyPath, const QString &valueName, const QString &text)
 {
-    settings.setValue(EntryOf(settings, keyPath, valueName), text.isEmpty() ? u" "_s : text);
+    Store(settings, keyPath, valueName, text.isEmpty() ? u" "_s : text);
 }
 
 void StoreNumber(QSettings &settings, const QString &keyPath, const QString &valueName, qint32 value)
 {
-    settings.setValue(EntryOf(settings, keyPath, valueName), NumberVariant(value));
+    Store(settings, keyPath, valueName, NumberVariant(value));
 }
 
 // The text of an entry as it stands in the file, for a value typed by hand without quotes

@@ -178,7 +178,9 @@ bool PressButton::TryLayout(Qt::ToolButtonStyle style, int side, const QFont &fo
 
 void PressButton::UpdateStyle()
 {
-    if (m_laying)
+    // A hidden button is laid out when it is shown: before that its size is not yet the
+    // one it is placed at, and each font size tried loads a font of its own.
+    if (m_laying || !isVisible())
         return;
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     QFont font = m_captionFont;

@@ -4,11 +4,16 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 namespace mavrelon::print {
+class PrinterDevice;
+struct PrintSetup;
 struct QueryHeading;
 }
 namespace mavrelon::richtext {
 struct ExportRequest;
+class PrintMetrics;
 }
 
 // The headless companion: each command is a function over its own arguments.
@@ -37,6 +42,16 @@ int RunImportMdb(Context &ctx, const QStringList &args);
 // heading, the query heading is on the first page. Returns the exit code.
 int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::ExportRequest &request,
                         const print::QueryHeading *heading, const QString &pdfPath);
+
+// What prints a document on a printer device set up for it: PrintDone when the printer
+// took it, PrintRefused when not, or an exit code when there was nothing to print (its
+// message written).
+inline constexpr int PrintDone = 0;
+inline constexpr int PrintRefused = -1;
+using PrintOnDevice = std::function<int(print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
+                                        const print::PrintSetup &setup)>;
+// PrintMarkupDocument's printer, setup and exit code around any printing.
+int PrintTo(Context &ctx, const print::QueryHeading *heading, const QString &pdfPath, const PrintOnDevice &print);
 
 // A value written into a tab-separated line: backslash, tab, CR and LF escaped.
 QString EscapeField(const QString &value);

@@ -68,10 +68,8 @@ int WriteSourcesRows(Context &ctx, const Options &o, const QStringList &formatAr
         &error);
     if (!ok)
         return QueryFailed(ctx, error);
-    if (rows == 0) {
-        ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
-        return ExitNotFound;
-    }
+    if (rows == 0)
+        return NoSourcesFound(ctx);
     if (!formatArgs.isEmpty())
         return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
     ctx.out.flush();
@@ -87,16 +85,19 @@ int WriteSourcesRows(Context &ctx, const Options &o, const QStringList &formatAr
 struct SourcesFormat {
     const char16_t *name;
     int (*write)(Context &ctx, data::QuerySession &session, const QStringList &formatArgs);
+    // Reads the rows itself, a source at a time (CliResults.cpp): the session's datNameCard
+    // is left empty, and the format says when nothing was found.
+    bool streamed = false;
 };
 constexpr SourcesFormat SourcesFormats[] = {
     {u"rows", nullptr},   // WriteSourcesRows, without a session
     {u"markup", WriteSourcesMarkup},
 #ifndef MAVRELON_CLI_DATA_ONLY
     // The data-only program hands these to the full one before it gets here.
-    {u"text", WriteSourcesText},
-    {u"rtf", WriteSourcesRtf},
-    {u"print", WriteSourcesPrint},
-    {u"pdf", WriteSourcesPdf},
+    {u"text", WriteSourcesText, true},
+    {u"rtf", WriteSourcesRtf, true},
+    {u"print", WriteSourcesPrint, true},
+    {u"pdf", WriteSourcesPdf, true},
 #endif
 };
 
@@ -184,8 +185,8 @@ int CheckSourcesOptions(Context &ctx, const Options &o, const QString &usage, in
 
 } // namespace
 
-int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
-                    int *sourceNumber)
+int PrepareSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
+                        int *sourceNumber)
 {
     const int checked = CheckSourcesOptions(ctx, o, usage, sourceNumber);
     if (checked != 0)
@@ -201,13 +202,27 @@ int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::
     state.BookKindFilter = o.value(u"kind"_s);
     state.CommunityFilter = o.value(u"community"_s);
     session.NameType = type;
+    return 0;
+}
+
+int RunSourcesQuery(Context &ctx, const Options &o, const QString &usage, data::QuerySession &session,
+                    int *sourceNumber)
+{
+    const int prepared = PrepareSourcesQuery(ctx, o, usage, session, sourceNumber);
+    if (prepared != 0)
+        return prepared;
+    const QStringList names = o.all(u"name"_s);
     if (!session.RunSources(names, o.value(u"kind"_s), o.value(u"community"_s)))
         return QueryFailed(ctx, session.LastError());
-    if (session.datNameCard.recordset().Eof()) {
-        ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
-        return ExitNotFound;
-    }
+    if (session.datNameCard.recordset().Eof())
+        return NoSourcesFound(ctx);
     return 0;
+}
+
+int NoSourcesFound(Context &ctx)
+{
+    ctx.err << QString::fromUtf8(NoSourcesMessage) << '\n';
+    return ExitNotFound;
 }
 
 int RunSources(Context &ctx, const QStringList &args)
@@ -228,7 +243,8 @@ int RunSources(Context &ctx, const QStringList &args)
         return checked != 0 ? checked : WriteSourcesRows(ctx, o, formatArgs);
     }
     data::QuerySession session;
-    const int rc = RunSourcesQuery(ctx, o, usage, session);
+    const int rc = format->streamed ? PrepareSourcesQuery(ctx, o, usage, session, nullptr)
+                                    : RunSourcesQuery(ctx, o, usage, session);
     if (rc != 0)
         return rc;
     return format->write(ctx, session, formatArgs);

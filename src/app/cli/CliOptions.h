@@ -56,6 +56,12 @@ int QueryFailed(Context &ctx, const QString &error);
 // after a message ("לא נמצאו מקורות" and 1 when nothing was found).
 int RunSourcesQuery(Context &ctx, const Options &options, const QString &usage, data::QuerySession &session,
                     int *sourceNumber = nullptr);
+// RunSourcesQuery without the sources query itself: the options checked, the family looked
+// up, the state set, for a format that reads the rows itself.
+int PrepareSourcesQuery(Context &ctx, const Options &options, const QString &usage, data::QuerySession &session,
+                        int *sourceNumber = nullptr);
+// "לא נמצאו מקורות" and ExitNotFound.
+int NoSourcesFound(Context &ctx);
 
 // The layout options of the exports: --width PIXELS, --lines N, --marked 1,3,...,
 // --print-width PIXELS, and with `printTargets` --output FILE and --printer.

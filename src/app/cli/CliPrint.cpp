@@ -175,6 +175,17 @@ int RunPrintTrace(Context &ctx, const QStringList &args)
 int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::ExportRequest &request,
                         const print::QueryHeading *heading, const QString &pdfPath)
 {
+    return PrintTo(ctx, heading, pdfPath,
+                   [&](print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
+                       const print::PrintSetup &setup) {
+                       return print::PrintMarkup(printer, metrics, markup, request, setup, heading != nullptr)
+                           ? PrintDone
+                           : PrintRefused;
+                   });
+}
+
+int PrintTo(Context &ctx, const print::QueryHeading *heading, const QString &pdfPath, const PrintOnDevice &print)
+{
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<print::PdfFile> pdf;
     if (pdfPath.isEmpty()) {
@@ -192,7 +203,10 @@ int PrintMarkupDocument(Context &ctx, const QString &markup, const richtext::Exp
     setup.HebrewInterface = true;
     if (heading)
         setup.Heading = *heading;
-    const bool printed = print::PrintMarkup(device, device, markup, request, setup, heading != nullptr);
+    const int result = print(device, device, setup);
+    if (result > 0)
+        return result;
+    const bool printed = result == PrintDone;
     if (pdf) {
         if (const int rc = CommitPdf(ctx, *pdf, pdfPath, printed))
             return rc;

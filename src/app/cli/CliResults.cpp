@@ -3,41 +3,127 @@
 #include "CliOptions.h"
 #include "core/AppState.h"
 #include "data/DataSource.h"
+#include "data/Query.h"
 #include "data/QuerySession.h"
 #include "print/PrintJob.h"
+#include "results/ResultsDocument.h"
+#include "results/ResultsOutput.h"
 #include "richtext/Exports.h"
 #include "richtext/FontResolver.h"
-#include "richtext/Markup.h"
 #include "settings/RegKeys.h"
 
 #include <QDir>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 // The exports of the results document: through the view's layout and the printer, so
-// only in the program that loads the GUI libraries.
+// only in the program that loads the GUI libraries. They read the sources query a row
+// at a time and write as they go; the session holds the family and the state, no rows.
 namespace mavrelon::cli {
 namespace {
 
+// The sources query of the session and the state, stepped from the start at each call.
+class QuerySources final
+{
+public:
+    QuerySources(const Context &ctx, const data::QuerySession &session)
+        : m_path(ctx.databasePath)
+    {
+        const core::AppState &state = core::State();
+        m_query = data::SourcesQuery(session.NameType, state.SelectedNames, state.BookKindFilter,
+                                     state.CommunityFilter);
+    }
+
+    results::ForEachSource Reader()
+    {
+        return [this](const std::function<void(const results::SourceFields &)> &source) {
+            std::optional<results::SourceColumns> columns;
+            return data::ForEachRow(
+                m_path, m_query, [&columns](const QStringList &names) { columns.emplace(names); },
+                [&](const QList<data::RawValue> &values) {
+                    auto value = [&values](int column) {
+                        return column >= 0 && column < values.size() ? values.at(column).ToVariant() : QVariant();
+                    };
+                    const QVariant name = value(columns->name);
+                    const QVariant text = value(columns->text);
+                    ++m_rows;
+                    source(results::SourceFields{name.isNull() ? QString() : name.toString(), value(columns->place),
+                                                 text.isNull() ? QString() : text.toString()});
+                },
+                &m_error);
+        };
+    }
+
+    const QString &Error() const { return m_error; }
+    // True when the query ran and found nothing.
+    bool Empty()
+    {
+        m_rows = 0;
+        return Reader()([](const results::SourceFields &) {}) && m_rows == 0;
+    }
+
+private:
+    QString m_path;
+    data::Query m_query;
+    QString m_error;
+    qint64 m_rows = 0;
+};
+
+// The options come before the rows here; where the rows came first, a query that found
+// nothing (or failed) was reported rather than the options' fault, and still is.
+template<typename ParseOptions>
+int ReadOptions(Context &ctx, QuerySources &sources, const ParseOptions &parse)
+{
+    QString messages;
+    QTextStream err(&messages);
+    Context quiet{ctx.databasePath, ctx.programFolder, ctx.out, err};
+    const int rc = parse(quiet);
+    err.flush();
+    if (rc == 0)
+        return 0;
+    if (sources.Empty())
+        return NoSourcesFound(ctx);
+    if (!sources.Error().isEmpty())
+        return QueryFailed(ctx, sources.Error());
+    ctx.err << messages;
+    return rc;
+}
+
+// The end of a streamed format: nothing found, the query failed, or done.
+int Finished(Context &ctx, const QuerySources &sources, qint32 count)
+{
+    if (count < 0)
+        return QueryFailed(ctx, sources.Error());
+    if (count == 0)
+        return NoSourcesFound(ctx);
+    return 0;
+}
+
 int WriteExport(Context &ctx, data::QuerySession &session, const QStringList &formatArgs, richtext::ExportKind kind)
 {
+    QuerySources sources(ctx, session);
     richtext::ExportRequest request;
-    ExportOptions options;
-    if (!ParseExportOptions(ctx, formatArgs, request, options, false))
-        return ExitError;
-    if (!options.output.isEmpty() || options.toPrinter)
-        return UsageError(ctx, u"--output and --printer are for --format pdf"_s);
+    const int rc = ReadOptions(ctx, sources, [&](Context &c) {
+        ExportOptions options;
+        if (!ParseExportOptions(c, formatArgs, request, options, false))
+            return ExitError;
+        if (!options.output.isEmpty() || options.toPrinter)
+            return UsageError(c, u"--output and --printer are for --format pdf"_s);
+        return 0;
+    });
+    if (rc != 0)
+        return rc;
     request.kind = kind;
     request.settingsRoot = settings::UserRoot();
     request.limitExtracts = true;
     richtext::InstallFontSubstitutions();
-    QString text;
-    {
-        const richtext::Document document = richtext::ParseDocument(ResultsMarkup(session));
-        text = richtext::ExportDocument(document, request);
-    }
-    WriteLarge(ctx.out, text);
-    return 0;
+    // Written as it is made: standard output is checked once at the end.
+    const core::AppState &state = core::State();
+    const qint32 count = results::ExportResults(sources.Reader(), state.SelectedNames, state.HebrewDisplay, request,
+                                                [&ctx](const QString &text) { WriteLarge(ctx.out, text); });
+    return Finished(ctx, sources, count);
 }
 
 } // namespace
@@ -59,12 +145,18 @@ int WriteSourcesPrint(Context &ctx, data::QuerySession &session, const QStringLi
 
 int WriteSourcesPdf(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
 {
+    QuerySources sources(ctx, session);
     richtext::ExportRequest request;
     ExportOptions options;
-    if (!ParseExportOptions(ctx, formatArgs, request, options, true))
-        return ExitError;
-    if (options.output.isEmpty() == !options.toPrinter)
-        return UsageError(ctx, u"--format pdf takes --output FILE or --printer"_s);
+    const int rc = ReadOptions(ctx, sources, [&](Context &c) {
+        if (!ParseExportOptions(c, formatArgs, request, options, true))
+            return ExitError;
+        if (options.output.isEmpty() == !options.toPrinter)
+            return UsageError(c, u"--format pdf takes --output FILE or --printer"_s);
+        return 0;
+    });
+    if (rc != 0)
+        return rc;
     request.limitExtracts = true;
     request.markedOnly = options.haveMarks;
 
@@ -85,7 +177,15 @@ int WriteSourcesPdf(Context &ctx, data::QuerySession &session, const QStringList
     heading.CommunityFilter = state.CommunityFilter;
     heading.MarkedOnly = options.haveMarks;
     richtext::InstallFontSubstitutions();
-    return PrintMarkupDocument(ctx, ResultsMarkup(session), request, &heading, options.output);
+    return PrintTo(ctx, &heading, options.output,
+                   [&](print::PrinterDevice &printer, const richtext::PrintMetrics &metrics,
+                       const print::PrintSetup &setup) {
+                       bool printed = false;
+                       const qint32 count = results::PrintResults(sources.Reader(), state.SelectedNames,
+                                                                  state.HebrewDisplay, printer, metrics, request,
+                                                                  setup, true, &printed);
+                       return count > 0 ? (printed ? PrintDone : PrintRefused) : Finished(ctx, sources, count);
+                   });
 }
 
 } // namespace mavrelon::cli

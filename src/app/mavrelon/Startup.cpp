@@ -14,11 +14,66 @@
 #include "ui/Hourglass.h"
 #include "ui/MessageBox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace mavrelon::app {
+namespace {
+
+// Watches every object until the icon is set, then goes.
+class IconWhenShown final : public QObject
+{
+public:
+    explicit IconWhenShown(std::function<QIcon()> icon)
+        : QObject(qApp)
+        , m_icon(std::move(icon))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_done || !watched->isWidgetType())
+            return false;
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (!widget->isWindow())
+            return false;
+        if (event->type() == QEvent::Paint && widget->objectName() == u"frmMain") {
+            // After this paint has reached the screen.
+            m_done = true;
+            QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Show && widget->objectName() != u"frmMain"
+                   && widget->objectName() != u"frmSplash") {
+            // A window shown before the query window (a start-up message) has it as it appears.
+            m_done = true;
+            Apply();
+        }
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        qApp->removeEventFilter(this);
+        QApplication::setWindowIcon(m_icon());
+        deleteLater();
+    }
+
+    std::function<QIcon()> m_icon;
+    bool m_done = false;
+};
+
+} // namespace
+
+void SetWindowIconWhenShown(std::function<QIcon()> icon)
+{
+    new IconWhenShown(std::move(icon));
+}
 
 std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
                                            const std::function<void(query::frmMain &)> &wire)

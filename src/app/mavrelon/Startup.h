@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -22,5 +23,11 @@ inline constexpr int StartupFailedExitCode = 1;
 // windows of later layers there). Needs a QApplication.
 std::unique_ptr<query::frmMain> RunStartup(const QString &executableDir,
                                            const std::function<void(query::frmMain &)> &wire = {});
+
+// Gives the program's windows the icon that `icon` makes once the query window has been
+// painted, or at once when another window (a start-up message) is shown before it: reading
+// the icon theme costs about as much as building the query window, and the splash shows
+// no icon. Needs a QApplication.
+void SetWindowIconWhenShown(std::function<QIcon()> icon);
 
 } // namespace mavrelon::app

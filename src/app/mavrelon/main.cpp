@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The desktop matches the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.mavrelon.Mavrelon"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("mavrelon")));
+    mavrelon::app::SetWindowIconWhenShown([] { return QIcon::fromTheme(QStringLiteral("mavrelon")); });
     const auto window = mavrelon::app::RunStartup(QCoreApplication::applicationDirPath(), mavrelon::app::WireWindows);
     if (!window)
         return mavrelon::app::StartupFailedExitCode;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <csignal>
@@ -57,23 +58,51 @@ private slots:
     }
 
     // A disk that fills up half way (a file-size limit behaves so, even for root): the old
-    // file stays as it was and no temporary file is left.
+    // file stays as it was and no temporary file is left, whether the bytes were given
+    // whole or copied from a file a slice at a time.
+    void diskFullHalfWay_data()
+    {
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<int>("size");
+        QTest::newRow("bytes") << false << 4096;
+        QTest::newRow("copied, within one slice") << true << 4096;
+        QTest::newRow("copied, in slices") << true << 3 * 1024 * 1024;
+    }
     void diskFullHalfWay()
     {
+        QFETCH(bool, copied);
+        QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"old.txt"_s);
         QVERIFY(Write(path, "old contents"));
+        QTemporaryFile source;
+        QVERIFY(source.open());
+        QCOMPARE(source.write(QByteArray(size, 'x')), qint64(size));
+        QVERIFY(source.seek(0));
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit previous{};
         getrlimit(RLIMIT_FSIZE, &previous);
         rlimit small = previous;
-        small.rlim_cur = 512;
+        small.rlim_cur = copied && size > 2 * 1024 * 1024 ? 1536 * 1024 : 512;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const QString error = WriteWholeFile(path, QByteArray(4096, 'x'));
+        const QString error = copied ? CopyWholeFile(path, source) : WriteWholeFile(path, QByteArray(size, 'x'));
         setrlimit(RLIMIT_FSIZE, &previous);
         QVERIFY(!error.isEmpty());
         QCOMPARE(Contents(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"old.txt"_s});
+    }
+
+    void copiesTheRestOfTheSource()
+    {
+        QTemporaryDir dir;
+        QTemporaryFile source;
+        QVERIFY(source.open());
+        const QByteArray bytes = QByteArray(3 * 1024 * 1024 + 17, 'y') + "end";
+        QCOMPARE(source.write("skip" + bytes), qint64(bytes.size() + 4));
+        QVERIFY(source.seek(4));
+        const QString path = dir.filePath(u"copy.pdf"_s);
+        QCOMPARE(CopyWholeFile(path, source), QString());
+        QCOMPARE(Contents(path), bytes);
     }
 
     void folderWithoutWritePermission()

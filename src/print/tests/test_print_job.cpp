@@ -141,6 +141,41 @@ private slots:
         QVERIFY(pos > bare.size());
     }
 
+    // A job fed its print text in pieces, cut anywhere (between CR and LF too), prints
+    // what it prints for the whole text, page breaks included.
+    void fedInPieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QStringList long_ = {u"Results"_s, u"0"_s};
+        for (int i = 0; i < 60; ++i)
+            long_ << u"*HEBREW*"_s << u"*G*3"_s << u"00שורה "_s + QString::number(i) << u"*HARDCR*"_s;
+        long_ << u"*HEBREW*"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("style key only") << u"Results"_s;
+        QTest::newRow("style key, CR only") << u"Results\r"_s;
+        QTest::newRow("topics mode") << PrintText({u"Results"_s, u"1"_s, u"*HEBREW*"_s, u"00אב"_s, u"*HEBREW*"_s});
+        QTest::newRow("pages") << PrintText(long_);
+        QTest::newRow("no last line end") << PrintText(long_).chopped(2) + u"00סוף"_s;
+        QTest::newRow("empty lines") << u"Results\r\n0\r\n\r\n*HEBREW*\r\n00א\r\n\r\n*HEBREW*"_s;
+    }
+    void fedInPieces()
+    {
+        QFETCH(QString, text);
+        RecordingDevice whole(11000, 3000);
+        QVERIFY(PrintJob(whole, Setup()).PrintDocument(text, true));
+        for (qsizetype step : {qsizetype(1), qsizetype(3), qsizetype(50)}) {
+            RecordingDevice fed(11000, 3000);
+            PrintJob job(fed, Setup());
+            job.BeginDocument(true);
+            for (qsizetype at = 0; at < text.size(); at += step)
+                job.FeedDocument(QStringView(text).mid(at, step));
+            QVERIFY(job.EndDocument());
+            QCOMPARE(fed.Operations().size(), whole.Operations().size());
+            for (qsizetype i = 0; i < whole.Operations().size(); ++i)
+                QCOMPARE(print::FormatOperation(fed.Operations().at(i)), print::FormatOperation(whole.Operations().at(i)));
+        }
+    }
+
     // The whole trace of a short document: letterhead, two body lines, end.
     void traceOfShortDocument()
     {

@@ -2,12 +2,16 @@
 #include "print/QtPrinterDevice.h"
 
 #include "core/TextUtils.h"
+#include "richtext/Bidi.h"
+#include "richtext/FontResolver.h"
 #include "settings/RegKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -58,6 +62,48 @@ QString SampleText()
     }
     items << u"*HEBREW*"_s;
     return items.join(u"\r\n"_s) + u"\r\n"_s;
+}
+
+// Every page of `pdf` as an image and the text a PDF reader copies from it.
+struct RenderedPdf {
+    QList<QImage> pages;
+    QString text;
+};
+
+RenderedPdf Render(const QString &pdf, const QString &pdftoppm, const QString &pdftotext)
+{
+    RenderedPdf out;
+    const QString prefix = pdf + u"-page"_s;
+    QProcess render;
+    render.start(pdftoppm, {u"-r"_s, u"150"_s, u"-png"_s, pdf, prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return out;
+    const QFileInfo info(pdf);
+    for (const QString &page : QDir(info.path()).entryList({info.fileName() + u"-page-*.png"_s}, QDir::Files,
+                                                            QDir::Name))
+        out.pages.append(QImage(info.path() + u'/' + page));
+    QProcess extract;
+    extract.start(pdftotext, {pdf, u"-"_s});
+    if (extract.waitForFinished(60000) && extract.exitCode() == 0)
+        out.text = QString::fromUtf8(extract.readAllStandardOutput());
+    return out;
+}
+
+// What the device drew before it kept shaped runs: the string handed to QPainter::drawText
+// in the run's direction, placed with the width QFontMetricsF measures.
+void DrawAsString(QPainter &painter, const QPrinter &printer, const Operation &op, double pageWidth)
+{
+    QFont font = richtext::FontForStyle(op.font);
+    font.setPixelSize(op.font.size * 20);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font, &printer);
+    const QString drawable = richtext::DrawableText(op.text);
+    const double width = metrics.horizontalAdvance(drawable);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.setLayoutDirection(richtext::DrawsRightToLeft(op.text, op.rightToLeft) ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
+    painter.drawText(QPointF(op.rightToLeft ? pageWidth - op.x - width : op.x, op.y + metrics.ascent()), drawable);
 }
 
 } // namespace
@@ -333,6 +379,100 @@ private slots:
     }
 
     // The view breaks lines for this many printer pixels.
+    // The device shapes a run once for its width and its drawing; the page and the text
+    // that can be copied from it must be what drawing the string gives.
+    void runsDrawnAsTheirString_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("underline");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<QString>("text");
+        const QString narkisim = u"Narkisim"_s;
+        QTest::newRow("pointed Hebrew") << narkisim << false << true << u"שָׁלוֹם עֲלֵיכֶם וּבְרָכָה"_s;
+        QTest::newRow("trailing blank") << narkisim << false << true << u"בקהילות קהל "_s;
+        QTest::newRow("underlined name") << narkisim << true << true << u"יַעֲקֹב"_s;
+        QTest::newRow("number in a Hebrew line") << narkisim << false << true << u"081."_s;
+        QTest::newRow("digits and brackets") << narkisim << false << true << u"(12) - 3,4"_s;
+        QTest::newRow("Hebrew with Latin") << narkisim << false << true << u"מערכת Velmora 2.1 לתיעוד"_s;
+        // Measured left to right (its first strong letter) but drawn right to left: the
+        // kerning of "V." is lost where the direction cuts the text.
+        QTest::newRow("Latin first in a Hebrew line") << u"Arial"_s << false << true << u"To AV. שלום"_s;
+        QTest::newRow("Latin line") << narkisim << false << false << u"Line 12, AVATAR To. "_s;
+        QTest::newRow("Hebrew in a Latin line") << narkisim << false << false << u"שלום"_s;
+        QTest::newRow("legacy pointed layout") << QString::fromUtf16(richtext::PointedFontFace) << false << true
+                                               << core::ToMultimodeCodes(u"אַבְרָהָם"_s);
+        // A layout would break the line at the separator; the soft hyphen is not drawn.
+        QTest::newRow("tab, line separator, soft hyphen")
+            << narkisim << false << true << u"שלום\tעולם\u2028סוף\u00adדבר"_s;
+        QTest::newRow("David, mixed") << u"David"_s << false << true << u"ספר \"שו\"ת\" אות א, 5"_s;
+    }
+
+    void runsDrawnAsTheirString()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (pdftoppm.isEmpty() || pdftotext.isEmpty())
+            QSKIP("poppler-utils is not installed");
+        QFETCH(QString, face);
+        QFETCH(bool, underline);
+        QFETCH(bool, rightToLeft);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        // Each text three times in a row on one line, then again on the next, so that
+        // shaped runs are drawn from the cache as well as fresh.
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"device.pdf"_s));
+        print::OperationLog log;
+        {
+            print::QtPrinterDevice device(printer);
+            device.SetTrace(&log);
+            settings::FontStyle style;
+            style.face = face;
+            style.size = 18;
+            style.underline = underline;
+            style.charset = 177;
+            device.SetFont(style);
+            device.SetRightToLeft(rightToLeft);
+            for (int line = 0; line < 2; ++line) {
+                device.SetCurrentX(300 + 7.3 * line);
+                device.Print(text, print::PrinterDevice::Stay);
+                device.Print(text, print::PrinterDevice::Stay);
+                device.Print(text, print::PrinterDevice::EndLine);
+            }
+            QVERIFY(device.EndDoc());
+        }
+
+        QPrinter reference(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(reference, dir.filePath(u"string.pdf"_s));
+        {
+            print::QtPrinterDevice measure(reference);
+            QPainter painter(&reference);
+            const double scale = reference.resolution() / 1440.0;
+            painter.scale(scale, scale);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const Operation &op : std::as_const(log)) {
+                if (op.kind == Operation::Text && !op.text.isEmpty())
+                    DrawAsString(painter, reference, op, measure.Width());
+            }
+        }
+
+        const RenderedPdf drawn = Render(dir.filePath(u"device.pdf"_s), pdftoppm, pdftotext);
+        const RenderedPdf expected = Render(dir.filePath(u"string.pdf"_s), pdftoppm, pdftotext);
+        QCOMPARE(drawn.pages.size(), 1);
+        QCOMPARE(expected.pages.size(), 1);
+        QVERIFY(drawn.pages.first() == expected.pages.first());
+        QCOMPARE(drawn.text, expected.text);
+        // The copied text holds the letters, digits and points, not only their shapes (a
+        // letter with its points may come out as one presentation form).
+        const QString copied = drawn.text.normalized(QString::NormalizationForm_KD);
+        for (const QChar c : richtext::DrawableText(text)) {
+            if (!c.isSpace() && c.category() != QChar::Other_Format)
+                QVERIFY2(copied.contains(c), qPrintable(QString(c)));
+        }
+    }
+
     void viewPrintWidth()
     {
         QPrinter printer(QPrinter::HighResolution);

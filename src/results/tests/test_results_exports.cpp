@@ -1,6 +1,9 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
+#include "print/PrintOutput.h"
+#include "print/RecordingDevice.h"
 #include "results/ResultsDocument.h"
+#include "results/ResultsOutput.h"
 #include "richtext/Exports.h"
 #include "richtext/FontResolver.h"
 #include "richtext/Markup.h"
@@ -15,6 +18,45 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString SampleDb = QStringLiteral(MAVRELON_PROGRAM_DIR "/Velmora.mdb");
+
+QStringList AllNames(const QString &type)
+{
+    data::DataSource names;
+    names.SetDatabaseName(SampleDb);
+    names.SetRecordSource(data::NamesListQuery(type));
+    QStringList all;
+    if (!names.Refresh())
+        return all;
+    for (data::Recordset &rs = names.recordset(); !rs.Eof(); rs.MoveNext())
+        all.append(data::GetFieldText(rs, u"Name"_s));
+    return all;
+}
+
+bool RunSources(data::DataSource &sources, const QString &type, const QStringList &names)
+{
+    sources.SetDatabaseName(SampleDb);
+    sources.SetRecordSource(data::SourcesQuery(type, names, {}, {}));
+    return sources.Refresh();
+}
+
+// The queries of the comparisons: every source of a type, one source, none.
+void AddQueries()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("expected");  // sources: -1 many, else exactly
+    QTest::newRow("every man's source") << u"M"_s << AllNames(u"M"_s) << -1;
+    QTest::newRow("every woman's source") << u"F"_s << AllNames(u"F"_s) << -1;
+    // The first man's name with exactly one card.
+    for (const QString &name : AllNames(u"M"_s)) {
+        data::DataSource one;
+        if (RunSources(one, u"M"_s, {name}) && one.recordset().RecordCount() == 1) {
+            QTest::newRow("one source") << u"M"_s << QStringList{name} << 1;
+            break;
+        }
+    }
+    QTest::newRow("no source") << u"M"_s << QStringList{u"שםשאיננו"_s} << 0;
+}
 
 } // namespace
 
@@ -86,6 +128,86 @@ private slots:
             card = card.trimmed();
             QCOMPARE(values.at(i), card);
         }
+    }
+
+    // The results exported a source at a time are the whole document's export, byte for
+    // byte, in every form, with extracts cut short and whole.
+    void streamedAsWhole_data()
+    {
+        AddQueries();
+    }
+    void streamedAsWhole()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, names);
+        QFETCH(int, expected);
+        data::DataSource sources;
+        QVERIFY(RunSources(sources, type, names));
+        data::Recordset &rs = sources.recordset();
+        QVERIFY(expected < 0 ? rs.RecordCount() > 10 : rs.RecordCount() == expected);
+        const QString markup = results::BuildResultsDocument(rs, names, true).document;
+        const richtext::Document doc = richtext::ParseDocument(markup);
+        for (const richtext::ExportKind kind : {richtext::ExportKind::PlainText, richtext::ExportKind::RichText,
+                                                richtext::ExportKind::PrintText, richtext::ExportKind::Html}) {
+            for (const int lines : {2, 32000}) {
+                richtext::ExportRequest request;
+                request.kind = kind;
+                request.settingsRoot = m_dir.filePath(u"settings.ini"_s);
+                request.width = 400;
+                request.extractLines = lines;
+                request.limitExtracts = true;
+                QString streamed;
+                int pieces = 0;
+                const qint32 count =
+                    results::ExportResults(results::RecordsOf(rs), names, true, request, [&](const QString &text) {
+                        streamed += text;
+                        ++pieces;
+                    });
+                QCOMPARE(count, qint32(rs.RecordCount()));
+                // With no source there is nothing to export.
+                QCOMPARE(streamed, count == 0 ? QString() : richtext::ExportDocument(doc, request));
+                // Written as it goes, not in one piece at the end.
+                if (expected < 0)
+                    QVERIFY(pieces > 10);
+            }
+        }
+    }
+
+    // The printer is given what it is given for the whole markup.
+    void printedAsWhole_data()
+    {
+        AddQueries();
+    }
+    void printedAsWhole()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, names);
+        data::DataSource sources;
+        QVERIFY(RunSources(sources, type, names));
+        data::Recordset &rs = sources.recordset();
+        const QString markup = results::BuildResultsDocument(rs, names, true).document;
+        print::PrintSetup setup;
+        setup.SettingsRoot = m_dir.filePath(u"settings.ini"_s);
+        setup.Heading.SelectedNames = names;
+        richtext::ExportRequest request;
+        request.limitExtracts = true;
+        print::RecordingDevice whole(11000, 15000);
+        QVERIFY(print::PrintMarkup(whole, whole, markup, request, setup, true));
+        print::RecordingDevice streamed(11000, 15000);
+        bool printed = false;
+        const qint32 count = results::PrintResults(results::RecordsOf(rs), names, true, streamed, streamed, request,
+                                                   setup, true, &printed);
+        QCOMPARE(count, qint32(rs.RecordCount()));
+        if (count == 0) {
+            // Nothing to print: the printer is not touched.
+            QVERIFY(!printed);
+            QVERIFY(streamed.Operations().isEmpty());
+            return;
+        }
+        QVERIFY(printed);
+        QCOMPARE(streamed.Operations().size(), whole.Operations().size());
+        for (qsizetype i = 0; i < whole.Operations().size(); ++i)
+            QCOMPARE(print::FormatOperation(streamed.Operations().at(i)), print::FormatOperation(whole.Operations().at(i)));
     }
 };
 

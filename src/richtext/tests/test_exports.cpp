@@ -138,6 +138,9 @@ private slots:
     void printTextAgainstTheEngine();
     void printTextReadsPrintStyles();
     void fontSizeNearIntMax();
+    void streamedAsWhole_data();
+    void streamedAsWhole();
+    void richTextStreamsOnceColoursAreKnown();
 
 private:
     ExportRequest Request(ExportKind kind) const;
@@ -463,6 +466,106 @@ void TestExports::fontSizeNearIntMax()
     r.metrics = nullptr;
     const QString print = ExportDocument(doc, r);
     QVERIFY(print.endsWith(u"*HEBREW*\r\n"_s));
+}
+
+namespace {
+
+// The colour pairs the runs of `ps` from `from` on use.
+quint32 ColorsFrom(const QList<Paragraph> &ps, qsizetype from)
+{
+    quint32 colors = 0;
+    for (qsizetype i = from; i < ps.size(); ++i) {
+        for (const Segment &seg : ps.at(i).segments) {
+            for (const Run &run : seg.runs)
+                colors |= 1u << run.color;
+        }
+    }
+    return colors;
+}
+
+// A passage whose marked name lies far beyond the lines an extract shows.
+QString NameAtTheEnd()
+{
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += u"מילה "_s;
+    return core::MarkNames(text + u"אברהם"_s, {u"אברהם"_s}, true);
+}
+
+} // namespace
+
+// A writer given one paragraph at a time, asked for its text after each with the colours
+// still to come, writes what the whole export writes, byte for byte.
+void TestExports::streamedAsWhole_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("markedOnly");
+    const QString header = fixtures::ResultsHeader();
+    const QList<std::pair<const char *, QString>> documents = {
+        {"no source", header},
+        {"one source", header + fixtures::SourceBlock(1, u"ספר א"_s, u"דף ב"_s, fixtures::MarkedText(40))},
+        {"a name first marked in the third source",
+         header + fixtures::SourceBlock(1, u"א"_s, {}, u"בלי שם"_s) + fixtures::SourceBlock(2, u"ב"_s, u"ג"_s, u"גם לא"_s)
+             + fixtures::SourceBlock(3, u"ג"_s, {}, fixtures::MarkedText(5))},
+        {"a marked name the extract does not show",
+         header + fixtures::SourceBlock(1, u"א"_s, {}, NameAtTheEnd()) + fixtures::SourceBlock(2, u"ב"_s, {}, u"קצר"_s)},
+        {"many sources", fixtures::ResultsDocument(12, 30)},
+        {"a plain document", Header(0) + fixtures::C(u"C2") + u"אחת%"_s + fixtures::C(u"C4") + u"שתיים"_s},
+    };
+    const QList<std::pair<const char *, ExportKind>> kinds = {{"plain", ExportKind::PlainText},
+                                                              {"rtf", ExportKind::RichText},
+                                                              {"print", ExportKind::PrintText},
+                                                              {"html", ExportKind::Html}};
+    for (const auto &[name, markup] : documents) {
+        for (const auto &[kindName, kind] : kinds) {
+            QTest::addRow("%s, %s", name, kindName) << markup << int(kind) << false;
+            QTest::addRow("%s, %s, marked only", name, kindName) << markup << int(kind) << true;
+        }
+    }
+}
+
+void TestExports::streamedAsWhole()
+{
+    QFETCH(QString, markup);
+    QFETCH(int, kind);
+    QFETCH(bool, markedOnly);
+    ExportRequest r = Request(ExportKind(kind));
+    r.markedOnly = markedOnly;
+    r.marked = {2};
+    const Document doc = ParseDocument(markup);
+    const std::unique_ptr<ExportWriter> writer = ExportWriter::Create(doc, r);
+    QString streamed;
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        writer->Add(doc.paragraphs.at(i));
+        streamed += writer->Take(ColorsFrom(doc.paragraphs, i + 1));
+    }
+    streamed += writer->Finish();
+    QCOMPARE(streamed, ExportDocument(doc, r));
+}
+
+// The RTF comes out before the end once no colour can still be added, and not before.
+void TestExports::richTextStreamsOnceColoursAreKnown()
+{
+    const QString markup = fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"א"_s, {}, u"בלי שם"_s)
+        + fixtures::SourceBlock(2, u"ב"_s, {}, fixtures::MarkedText(5)) + fixtures::SourceBlock(3, u"ג"_s, {}, u"סוף"_s);
+    const Document doc = ParseDocument(markup);
+    const std::unique_ptr<ExportWriter> writer = ExportWriter::Create(doc, Request(ExportKind::RichText));
+    QList<int> sourcesBeforeOutput;
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        writer->Add(doc.paragraphs.at(i));
+        if (!writer->Take(ColorsFrom(doc.paragraphs, i + 1)).isEmpty())
+            sourcesBeforeOutput.append(doc.paragraphs.at(i).source);
+    }
+    // Nothing while the marked name of source 2 (index 1) is still to come.
+    QVERIFY(!sourcesBeforeOutput.isEmpty());
+    QCOMPARE(sourcesBeforeOutput.first(), 1);
+    // Without a promise nothing comes out until the end.
+    const std::unique_ptr<ExportWriter> wary = ExportWriter::Create(doc, Request(ExportKind::RichText));
+    for (const Paragraph &p : doc.paragraphs) {
+        wary->Add(p);
+        QVERIFY(wary->Take(~0u).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestExports)

@@ -20,7 +20,44 @@ private slots:
     void broken_data();
     void broken();
     void sourceNumbering();
+    void readerAsParse_data();
+    void readerAsParse();
+    void colorCodes_data();
+    void colorCodes();
 };
+
+namespace {
+
+// A paragraph in words, so that a difference shows where it is.
+QString Describe(const Paragraph &p)
+{
+    QString out = QString::number(p.source) + (p.numberLine ? u" number"_s : QString())
+        + (p.extract ? u" extract"_s : QString());
+    for (const Segment &seg : p.segments) {
+        out += u" |"_s + QString::number(seg.column);
+        for (const Run &run : seg.runs)
+            out += u" ["_s + QString::number(run.style) + u'/' + QString::number(run.color) + u' ' + run.text + u']';
+    }
+    return out;
+}
+
+QStringList Describe(const QList<Paragraph> &ps)
+{
+    QStringList out;
+    for (const Paragraph &p : ps)
+        out.append(Describe(p));
+    return out;
+}
+
+QStringList DescribeSources(const Document &doc)
+{
+    QStringList out;
+    for (const SourceInfo &s : doc.sources)
+        out.append(QString::number(s.firstParagraph) + u' ' + QString::number(s.paragraphCount) + u' ' + s.number);
+    return out;
+}
+
+} // namespace
 
 void TestMarkup::writerHeader()
 {
@@ -174,6 +211,68 @@ void TestMarkup::sourceNumbering()
     QCOMPARE(t0.sources.size(), 2);
     for (const Paragraph &p : t0.paragraphs)
         QVERIFY(!p.extract);
+}
+
+// The reader gives the paragraphs, sources and header that the whole parse gives, for
+// the markup cut into pieces anywhere: inside a code, between CR and LF, inside a number.
+void TestMarkup::readerAsParse_data()
+{
+    QTest::addColumn<QString>("markup");
+    const QString two = fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר א"_s, u"דף ב"_s, u"שורה\r\nשנייה"_s)
+        + fixtures::SourceBlock(2, u"ספר ב"_s, QString(), fixtures::MarkedText(30));
+    QTest::newRow("empty") << QString();
+    QTest::newRow("header only") << fixtures::ResultsHeader();
+    QTest::newRow("two sources") << two;
+    QTest::newRow("one source, no end mark") << two.chopped(1);
+    QTest::newRow("a plain document") << Header(0) + C(u"N0") + u"אחת%שתיים#שלוש"_s;
+    QTest::newRow("text before the header") << u"אחת%"_s + fixtures::ResultsHeader() + SourceNumber(1) + u"x%"_s;
+    QTest::newRow("two numbers in a paragraph") << fixtures::ResultsHeader() + SourceNumber(1) + SourceNumber(2)
+            + u"ab%cd%"_s;
+    QTest::newRow("a code never closed") << fixtures::ResultsHeader() + SourceNumber(1) + u"ab"_s + QChar(16)
+            + u"C1"_s;
+    QTest::newRow("a direction code late") << fixtures::ResultsHeader() + u"ab%"_s + C(u"L0") + u"cd%"_s;
+    QTest::newRow("ends with CR") << fixtures::ResultsHeader() + SourceNumber(1) + u"ab\r"_s;
+}
+
+void TestMarkup::readerAsParse()
+{
+    QFETCH(QString, markup);
+    const Document whole = ParseDocument(markup);
+    for (qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(7), markup.size() + 1}) {
+        MarkupReader reader;
+        QList<Paragraph> taken;
+        for (qsizetype at = 0; at < markup.size(); at += step) {
+            reader.Feed(QStringView(markup).mid(at, step));
+            taken += reader.TakeParagraphs();
+        }
+        reader.Finish();
+        taken += reader.TakeParagraphs();
+        QCOMPARE(Describe(taken), Describe(whole.paragraphs));
+        QCOMPARE(DescribeSources(reader.document()), DescribeSources(whole));
+        QCOMPARE(reader.document().header.rightToLeft, whole.header.rightToLeft);
+        QCOMPARE(reader.document().header.type, whole.header.type);
+        QCOMPARE(reader.document().StyleKey(), whole.StyleKey());
+        QVERIFY(reader.document().paragraphs.isEmpty());
+    }
+}
+
+void TestMarkup::colorCodes_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<quint32>("colors");
+    QTest::newRow("none") << u"אב"_s << 0u;
+    QTest::newRow("a source") << fixtures::SourceBlock(1, u"א"_s, u"ב"_s, fixtures::MarkedText(3))
+                              << quint32(1 << 0 | 1 << 1 | 1 << 3 | 1 << 8);
+    QTest::newRow("not colours") << C(u"C5") + C(u"C+1") + C(u"C") + C(u"N2") + C(u"GeneralC4") << 0u;
+    QTest::newRow("an opener starts afresh") << QChar(16) + u"N1"_s + C(u"C4") << quint32(1 << 4);
+    QTest::newRow("never closed") << QChar(16) + u"C2"_s << quint32(1 << 2);
+}
+
+void TestMarkup::colorCodes()
+{
+    QFETCH(QString, markup);
+    QFETCH(quint32, colors);
+    QCOMPARE(ColorCodes(markup), colors);
 }
 
 QTEST_GUILESS_MAIN(TestMarkup)

@@ -275,6 +275,44 @@ private slots:
         QCOMPARE(RegKeys::GetValue(m_root, Key, u"Kept"_s, Default), u"old"_s);
     }
 
+    // A batch whose every value is stored already, with its type, leaves the file as it
+    // is (the comment typed by hand stays); any other value rewrites it.
+    void batchOfStoredValuesLeavesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("every value as written") << QByteArray("C1=\"0, 0, 255\"\nN=@ByteArray(dword:0000000c)\nE=\" \"")
+                                                << false;
+        QTest::newRow("another colour") << QByteArray("C1=\"1, 2, 3\"\nN=@ByteArray(dword:0000000c)\nE=\" \"")
+                                        << true;
+        QTest::newRow("a number typed as text") << QByteArray("C1=\"0, 0, 255\"\nN=12\nE=\" \"") << true;
+        QTest::newRow("a colour typed as a list") << QByteArray("C1=0, 0, 255\nN=@ByteArray(dword:0000000c)\nE=\" \"")
+                                                  << true;
+        QTest::newRow("a value missing") << QByteArray("C1=\"0, 0, 255\"\nN=@ByteArray(dword:0000000c)") << true;
+    }
+    void batchOfStoredValuesLeavesTheFile()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, rewritten);
+        QDir().mkpath(m_dir.filePath(u"store"_s));
+        QFile file(m_root);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; typed by hand\n[Software.Tamrisk.Velmora.VoroZuve.Results.ForeColors]\n" + stored + '\n');
+        file.close();
+        {
+            RegKeysBatch batch(m_root);
+            batch.SetStringValue(Key, u"C1"_s, u"0, 0, 255"_s);
+            batch.SetNumberValue(Key, u"N"_s, 12);
+            batch.SetStringValue(Key, u"E"_s, QString());
+            QVERIFY(batch.Commit());
+        }
+        QCOMPARE(ReadFile().contains(u"typed by hand"), !rewritten);
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"C1"_s, Default), u"0, 0, 255"_s);
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"N"_s, Default), u"12"_s);
+        QCOMPARE(RegKeys::GetValue(m_root, Key, u"E"_s, Default), u" "_s);
+        QVERIFY(ReadFile().contains(u"dword:0000000c"));
+    }
+
     void parseFontStyle_data()
     {
         QTest::addColumn<QString>("text");

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +45,31 @@ Run RunCli(const QStringList &args, const QString &home, const QString &stdoutFi
     else
         process.start(Cli, args);
     process.closeWriteChannel();  // render reads its document from standard input
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The same under a file-size limit of `limit` bytes: a write beyond it fails as on a disk
+// that fills up (the signal it would raise is ignored).
+Run RunLimited(const QStringList &args, const QString &home, const QString &stdoutFile, rlim_t limit)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(stdoutFile);
+    process.setChildProcessModifier([limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(Cli, args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -135,6 +164,47 @@ private slots:
         QCOMPARE(run.exitCode, 3);
         QCOMPARE(run.err, u"cannot write "_s + out + u": Permission denied\n"_s);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The streamed formats write as they go; a disk that fills up half way through is
+    // still exit code 3 with its reason, and a PDF leaves no file, not even a temporary one,
+    // and an older file as it was.
+    void fillsUpHalfWay_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("rtf") << u"rtf"_s;
+        QTest::newRow("text") << u"text"_s;
+        QTest::newRow("print") << u"print"_s;
+        QTest::newRow("pdf") << u"pdf"_s;
+    }
+    void fillsUpHalfWay()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir folder;
+        const QString out = folder.filePath(u"out.pdf"_s);
+        const QString stdoutFile = folder.filePath(u"stdout"_s);
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QStringList args{u"sources"_s, u"--type"_s, u"M"_s, u"--name"_s, u"אברהם"_s, u"--name"_s, u"אברם"_s,
+                         u"--format"_s, format};
+        if (format == u"pdf")
+            args << u"--output"_s << out;
+        // Far less than any of these outputs of the sample's fourteen sources.
+        const Run run = RunLimited(args, m_home.path(), stdoutFile, 2048);
+        QCOMPARE(run.exitCode, 3);
+        if (format == u"pdf") {
+            QVERIFY2(run.err.startsWith(u"cannot write "_s + out + u": "_s), qPrintable(run.err));
+            QFile kept(out);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("old"));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{u"out.pdf"_s, u"stdout"_s}));
+        } else {
+            QVERIFY2(run.err.startsWith(u"cannot write standard output: "_s), qPrintable(run.err));
+            QCOMPARE(QFileInfo(stdoutFile).size(), qint64(2048));
+        }
     }
 
     void writtenPdfIsComplete()

@@ -288,6 +288,52 @@ private slots:
         QCOMPARE(settings::RegKeys::GetValue(root, key, u"TaktzirText"_s, QString()), u"192, 192, 192"_s);
     }
 
+    // The icon is looked up only once the query window has been painted.
+    void iconAfterTheQueryWindowIsPainted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(query::testing::MakeQueryDatabase(dir.filePath(u"Velmora.mdb"_s)));
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        const QIcon icon(picture);
+        int made = 0;
+        QApplication::setWindowIcon(QIcon());
+        app::SetWindowIconWhenShown([&] {
+            ++made;
+            return icon;
+        });
+        const auto window = app::RunStartup(dir.path());
+        QVERIFY(window);
+        QCOMPARE(made, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(made, 1);
+        QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
+        QCOMPARE(window->windowIcon().cacheKey(), icon.cacheKey());
+        window->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(made, 1);
+        QApplication::setWindowIcon(QIcon());
+    }
+
+    // A start-up message shows before the query window: it has the icon from the start;
+    // the splash shows none and leaves it unset.
+    void iconBeforeAStartupMessage()
+    {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::blue);
+        const QIcon icon(picture);
+        QApplication::setWindowIcon(QIcon());
+        app::SetWindowIconWhenShown([&] { return icon; });
+        app::frmSplash splash;
+        splash.show();
+        QVERIFY(QApplication::windowIcon().isNull());
+        QWidget message;
+        message.setObjectName(u"message"_s);
+        message.show();
+        QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
+        QApplication::setWindowIcon(QIcon());
+    }
+
     void theSplash()
     {
         app::frmSplash splash;
