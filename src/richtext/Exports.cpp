@@ -6,9 +6,15 @@
 #include "core/Codec1255.h"
 
 #include <QList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +92,149 @@ LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = fal
     return o;
 }
 
+// What one paragraph shows, as the text exports write it.
+struct Shown final {
+    QList<Chunk> chunks;
+    bool truncated = false;
+};
+
+// The paragraphs a text export has been given and not yet written: once there are enough
+// of them they are laid out together, on several threads, and written in order. What a
+// paragraph shows depends on it alone. Each thread measures with fonts of its own (font
+// engines are per thread) and the widths go into one shared table, so a word is shaped
+// once whichever thread meets it. A short document is laid out on the calling thread.
+class LayoutAhead final
+{
+public:
+    using Write = std::function<void(const Paragraph &, const Shown &)>;
+
+    LayoutAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
+                const LayoutOptions &options)
+        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options),
+          m_threads(std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads))
+    {
+    }
+
+    ~LayoutAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_workers)
+            t.join();
+    }
+
+    // Writes the paragraph, or keeps a copy of it and writes the batch when it is full:
+    // the first paragraphs of a document go straight through.
+    void Add(const Paragraph &p, const Write &write)
+    {
+        if (m_threads < 2 || m_seen < MinParallel) {
+            ++m_seen;
+            write(p, Show(p, m_measure));
+            return;
+        }
+        m_pending.push_back(p);
+        for (const Segment &seg : p.segments) {
+            for (const Run &run : seg.runs)
+                m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
+        }
+        if (int(m_pending.size()) >= Batch)
+            Flush(write);
+    }
+
+    // The colour pairs ("Ck" as bit k) of the paragraphs not yet written.
+    quint32 Colors() const { return m_colors; }
+
+    void Flush(const Write &write)
+    {
+        const int n = int(m_pending.size());
+        m_shown.assign(n, Shown{});
+        if (m_threads < 2 || n < MinParallel) {
+            for (int i = 0; i < n; ++i)
+                m_shown[i] = Show(m_pending[i], m_measure);
+        } else {
+            Start();
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_next = 0;
+                m_busy = int(m_workers.size());
+                ++m_round;
+            }
+            m_wake.notify_all();
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_idle.wait(guard, [this] { return m_busy == 0; });
+        }
+        for (int i = 0; i < n; ++i)
+            write(m_pending[i], m_shown[i]);
+        m_pending.clear();
+        m_shown.clear();
+        m_colors = 0;
+    }
+
+private:
+    static constexpr int MaxThreads = 8;
+    static constexpr int Batch = 1024;       // paragraphs laid out together
+    static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
+
+    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const
+    {
+        const ParagraphLayout pl = LayoutParagraph(p, m_doc, measure, m_options);
+        return Shown{Chunks(p, pl), pl.truncated};
+    }
+
+    void Start()
+    {
+        while (int(m_workers.size()) < m_threads)
+            m_workers.emplace_back([this] { Work(); });
+    }
+
+    void Work()
+    {
+        const ScreenMeasure measure(m_styles.fonts, m_measure, &m_shared);
+        quint64 round = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_wake.wait(guard, [&] { return m_stop || m_round != round; });
+                if (m_stop)
+                    return;
+                round = m_round;
+            }
+            const int n = int(m_pending.size());
+            for (int i = m_next++; i < n; i = m_next++)
+                m_shown[i] = Show(m_pending[i], measure);
+            bool last = false;
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                last = --m_busy == 0;
+            }
+            if (last)
+                m_idle.notify_one();
+        }
+    }
+
+    const Document &m_doc;
+    const ViewStyles &m_styles;
+    const ScreenMeasure &m_measure;
+    const LayoutOptions m_options;
+    const int m_threads;
+    std::vector<Paragraph> m_pending;
+    std::vector<Shown> m_shown;
+    quint32 m_colors = 0;
+    int m_seen = 0;
+    SharedWidths m_shared;
+    std::vector<std::thread> m_workers;
+    std::mutex m_lock;
+    std::condition_variable m_wake;  // for the threads: a batch to lay out, or stop
+    std::condition_variable m_idle;  // for the writer: the batch is laid out
+    std::atomic<int> m_next = 0;
+    int m_busy = 0;
+    quint64 m_round = 0;
+    bool m_stop = false;
+};
+
 // What the reader sees: a paragraph a line; a tab where the value column starts.
 // Each paragraph is laid out when it is reached and no layout is kept: a long
 // document's layouts would outweigh its text.
@@ -98,19 +247,30 @@ public:
         , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
         , m_measure(m_styles.fonts)
         , m_options(Options(r, r.width))
+        , m_ahead(doc, r, m_styles, m_measure, m_options)
     {
     }
 
     void Add(const Paragraph &p) override
     {
-        if (!Included(p, m_request))
-            return;
+        if (Included(p, m_request))
+            m_ahead.Add(p, m_write);
+    }
+
+    QString Finish() override
+    {
+        m_ahead.Flush(m_write);
+        return std::exchange(m_out, QString());
+    }
+
+private:
+    void Write(const Paragraph &p, const Shown &pl)
+    {
         if (OpensNextSource(p, &m_lastSource))
             Line(QString());
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
         QString text;
         int segment = -1;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
                 text += u'\t';
             segment = chunk.segment;
@@ -121,9 +281,6 @@ public:
         Line(text);
     }
 
-    QString Finish() override { return std::exchange(m_out, QString()); }
-
-private:
     // Lines are joined by CR LF: none after the last.
     void Line(const QString &text)
     {
@@ -138,6 +295,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
+    LayoutAhead m_ahead;
+    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
     bool m_first = true;
 };
@@ -198,6 +357,7 @@ public:
         , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
         , m_measure(m_styles.fonts)
         , m_options(Options(r, r.width))
+        , m_ahead(doc, r, m_styles, m_measure, m_options)
     {
         for (int k = 0; k < StyleCount; ++k) {
             // Pointed text is written as Unicode letters and points, so it goes with a
@@ -219,16 +379,46 @@ public:
 
     void Add(const Paragraph &p) override
     {
-        if (!Included(p, m_request))
-            return;
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
+        if (Included(p, m_request))
+            m_ahead.Add(p, m_write);
+    }
+
+    QString Take(quint32 colorsToCome) override
+    {
+        // Paragraphs laid out but not yet written are still to come for the colour table.
+        colorsToCome |= m_ahead.Colors();
+        if (!m_started) {
+            for (int k = 0; k < ColorCount; ++k) {
+                if (!(colorsToCome & (1u << k)))
+                    continue;
+                const ColorPair &cp = m_styles.colors[k];
+                if (!m_colors.contains(cp.fore) || (HasBack(cp) && !m_colors.contains(cp.back)))
+                    return {};
+            }
+            m_started = true;
+            return Start() + std::exchange(m_out, QString());
+        }
+        return std::exchange(m_out, QString());
+    }
+
+    QString Finish() override
+    {
+        m_ahead.Flush(m_write);
+        QString rest = (m_started ? QString() : Start()) + std::exchange(m_out, QString()) + u'}';
+        m_started = true;
+        return rest;
+    }
+
+private:
+    void Write(const Paragraph &p, const Shown &pl)
+    {
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
         QString &body = m_out;
         body += u"\\pard"_s + m_direction + m_spacing + m_tab + (hangs ? m_hanging : QString()) + u' ';
         int segment = -1;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
                 body += u"\\tab "_s;
             segment = chunk.segment;
@@ -253,30 +443,6 @@ public:
         body += u"\\par\r\n"_s;
     }
 
-    QString Take(quint32 colorsToCome) override
-    {
-        if (!m_started) {
-            for (int k = 0; k < ColorCount; ++k) {
-                if (!(colorsToCome & (1u << k)))
-                    continue;
-                const ColorPair &cp = m_styles.colors[k];
-                if (!m_colors.contains(cp.fore) || (HasBack(cp) && !m_colors.contains(cp.back)))
-                    return {};
-            }
-            m_started = true;
-            return Start() + std::exchange(m_out, QString());
-        }
-        return std::exchange(m_out, QString());
-    }
-
-    QString Finish() override
-    {
-        QString rest = (m_started ? QString() : Start()) + std::exchange(m_out, QString()) + u'}';
-        m_started = true;
-        return rest;
-    }
-
-private:
     static bool HasBack(const ColorPair &cp) { return cp.back.isValid() && cp.back != Qt::white; }
 
     int ColorIndex(const QColor &c)
@@ -307,6 +473,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
+    LayoutAhead m_ahead;
+    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
     QList<QColor> m_colors;
     bool m_started = false;  // the header and colour table are out
@@ -329,6 +497,7 @@ public:
         , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
         , m_measure(m_styles.fonts)
         , m_options(Options(r, r.width))
+        , m_ahead(doc, r, m_styles, m_measure, m_options)
     {
         const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
         m_out = u"<html><head><meta charset=\"utf-8\"></head><body dir=\""_s;
@@ -340,15 +509,25 @@ public:
 
     void Add(const Paragraph &p) override
     {
-        if (!Included(p, m_request))
-            return;
+        if (Included(p, m_request))
+            m_ahead.Add(p, m_write);
+    }
+
+    QString Finish() override
+    {
+        m_ahead.Flush(m_write);
+        return std::exchange(m_out, QString()) + u"</table>\r\n</body></html>"_s;
+    }
+
+private:
+    void Write(const Paragraph &p, const Shown &pl)
+    {
         if (OpensNextSource(p, &m_lastSource))
             m_out += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
         const bool columns = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                          [](const Segment &seg) { return seg.column > 0; });
         QString label, value;
-        for (const Chunk &chunk : Chunks(p, pl)) {
+        for (const Chunk &chunk : pl.chunks) {
             const Segment &seg = p.segments[chunk.segment];
             (columns && seg.column == 0 ? label : value) += Span(seg.runs[chunk.run], chunk.text);
         }
@@ -362,9 +541,6 @@ public:
         }
     }
 
-    QString Finish() override { return std::exchange(m_out, QString()) + u"</table>\r\n</body></html>"_s; }
-
-private:
     QString Span(const Run &run, const QString &text) const
     {
         const settings::FontStyle &f = m_styles.fonts[run.style];
@@ -387,6 +563,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
+    LayoutAhead m_ahead;
+    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
 };
 

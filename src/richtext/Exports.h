@@ -28,6 +28,9 @@ struct ExportRequest final {
     bool markedOnly = false;
     int printWidth = 0;                    // printer pixels; 0: 10,500 twips
     const PrintMetrics *metrics = nullptr; // null: printer-like default metrics
+    // Text, RTF, HTML of a long document: 0 as the machine allows. The desktop program does
+    // all its work on its one thread, so one unless a caller asks.
+    int layoutThreads = 1;
 };
 
 QString ExportDocument(const Document &doc, const ExportRequest &request);

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <mutex>
+
 namespace mavrelon::richtext {
 namespace {
 
@@ -42,23 +44,30 @@ const QHash<QString, QString> &Substitutes()
     return map;
 }
 
+// The exports measure on several threads, each building its fonts here.
+std::mutex &CacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 void InstallFontSubstitutions()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const auto &map = Substitutes();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        QFont::insertSubstitutions(it.key(), {it.value()});
+    static std::once_flag done;
+    std::call_once(done, [] {
+        const auto &map = Substitutes();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            QFont::insertSubstitutions(it.key(), {it.value()});
+    });
 }
 
 QString ResolvedFamily(const QString &face)
 {
     // Faces come from a handful of settings, and printing asks for them run after run.
     static QHash<QString, QString> resolved;
+    const std::lock_guard<std::mutex> guard(CacheLock());
     const auto known = resolved.constFind(face);
     if (known != resolved.constEnd())
         return known.value();
@@ -85,15 +94,19 @@ QFont FontForStyle(const settings::FontStyle &style)
         QFont font;
     };
     static QList<Entry> fonts;
-    for (const Entry &e : std::as_const(fonts)) {
-        if (e.style == style)
-            return e.font;
+    {
+        const std::lock_guard<std::mutex> guard(CacheLock());
+        for (const Entry &e : std::as_const(fonts)) {
+            if (e.style == style)
+                return e.font;
+        }
     }
     QFont font(ResolvedFamily(style.face));
     font.setPointSizeF(style.size > 0 ? style.size : 12);
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
+    const std::lock_guard<std::mutex> guard(CacheLock());
     if (fonts.size() < 64)
         fonts.append({style, font});
     return font;

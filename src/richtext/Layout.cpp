@@ -20,19 +20,72 @@ QString ContinuationSign()
 
 namespace {
 
+// A segment's runs joined, where each run starts in it, and where its lines may break:
+// worked out once for both breaks of an extract that has to make room for its sign.
+struct SegmentText final {
+    QString text;
+    QList<int> starts;
+    std::vector<int> breaks;  // line boundaries after 0, in order; the last one at the end
+    int scanned = 0;          // the boundaries are known up to here (all of them at the end)
+    bool ready = false;
+};
+
+// An extract shows a few lines of what may be a long passage, and finding line boundaries
+// costs the whole text: they are found in a leading stretch first, and only those well
+// inside it are kept. The line-breaking rules look ahead no more than a few characters;
+// the margin is far more. Text with characters whose breaks need a dictionary or a
+// script's tailoring is always looked at whole.
+constexpr int FirstStretch = 768;
+constexpr int StretchMargin = 64;
+
+bool BreaksByRulesAlone(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0800 && !(u >= 0x2000 && u < 0x2070) && !(u >= 0xF000 && u < 0xF100))
+            return false;
+    }
+    return true;
+}
+
+// The boundaries of text in [0, scanned), looking at its first `stretch` characters.
+void FindBreaks(SegmentText &st, int stretch)
+{
+    const int size = int(st.text.size());
+    stretch = std::min(stretch, size);
+    const bool whole = stretch == size;
+    const QString part = whole ? st.text : QString::fromRawData(st.text.constData(), stretch);
+    const int keep = whole ? size : stretch - StretchMargin;
+    st.breaks.clear();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, part);
+    for (int a = 0; a < size;) {
+        int b = int(finder.toNextBoundary());
+        if (b <= a || b > stretch)
+            b = stretch;
+        if (b > keep)
+            break;
+        st.breaks.push_back(b);
+        a = b;
+    }
+    st.scanned = keep;
+}
+
 class Breaker final
 {
 public:
     Breaker(const Paragraph &p, const TextMeasure &m, double width, int maxLines, double reserve, bool rtl,
-            bool placeRuns)
+            bool placeRuns, std::vector<SegmentText> &segments)
         : m_p(p), m_m(m), m_width(width), m_maxLines(maxLines), m_reserve(reserve), m_avg(m.AverageLetterWidth()),
-          m_rtl(rtl), m_placeRuns(placeRuns)
+          m_rtl(rtl), m_placeRuns(placeRuns), m_segments(segments)
     {
+        m_segments.resize(p.segments.size());
     }
 
     ParagraphLayout Break()
     {
-        ResolveParagraph();
+        // Only placing the runs reads the levels.
+        if (m_placeRuns)
+            ResolveParagraph();
         for (int s = 0; s < m_p.segments.size() && !m_out.truncated; ++s)
             PlaceSegment(s);
         if (!m_out.truncated && (m_hasContent || m_out.lines.isEmpty()))
@@ -55,15 +108,39 @@ private:
         return m_out.lines.size() == m_maxLines - 1 ? m_width - m_reserve : m_width;
     }
 
+    const SegmentText &Prepared(int s)
+    {
+        SegmentText &st = m_segments[s];
+        if (st.ready)
+            return st;
+        st.ready = true;
+        for (const Run &r : m_p.segments.at(s).runs) {
+            st.starts.append(int(st.text.size()));
+            st.text += r.text;
+        }
+        if (st.text.isEmpty())
+            return st;
+        const bool stretches = m_maxLines != INT_MAX && st.text.size() > FirstStretch + 2 * StretchMargin
+            && BreaksByRulesAlone(st.text);
+        FindBreaks(st, stretches ? FirstStretch : int(st.text.size()));
+        return st;
+    }
+
+    // Whether segment s has a k-th line boundary, looking further into it if need be.
+    bool HasBreak(int s, size_t k)
+    {
+        SegmentText &st = m_segments[s];
+        while (k >= st.breaks.size() && st.scanned < st.text.size())
+            FindBreaks(st, (st.scanned + StretchMargin) * 2);
+        return k < st.breaks.size();
+    }
+
     void PlaceSegment(int s)
     {
         const Segment &seg = m_p.segments.at(s);
-        QString text;
-        QList<int> starts;
-        for (const Run &r : seg.runs) {
-            starts.append(int(text.size()));
-            text += r.text;
-        }
+        const SegmentText &prepared = Prepared(s);
+        const QString &text = prepared.text;
+        const QList<int> &starts = prepared.starts;
         if (text.isEmpty())
             return;
         const double column = seg.column * m_avg;
@@ -83,12 +160,9 @@ private:
         }
         m_segmentStart = true;
 
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
         int a = 0;
-        while (a < text.size()) {
-            int b = int(finder.toNextBoundary());
-            if (b <= a || b > text.size())
-                b = int(text.size());
+        for (size_t k = 0; HasBreak(s, k); ++k) {
+            const int b = prepared.breaks[k];
             int trimEnd = b;
             while (trimEnd > a && text.at(trimEnd - 1).isSpace())
                 --trimEnd;
@@ -110,6 +184,13 @@ private:
         }
     }
 
+    // The characters [from, to) of a text that outlives the measuring, without a copy: a
+    // paragraph is measured word by word.
+    static QString Slice(const QString &text, int from, int to)
+    {
+        return QString::fromRawData(text.constData() + from, to - from);
+    }
+
     // The first run that ends after position a: a segment of thousands of runs (a long
     // passage with many marked names) is not walked from its start for every word.
     static int FirstRunAfter(const QList<int> &starts, int a)
@@ -126,7 +207,7 @@ private:
             const int re = rs + int(seg.runs[r].text.size());
             const int from = std::max(a, rs), to = std::min(b, re);
             if (from < to)
-                w += m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+                w += m_m.Width(Slice(text, from, to), seg.runs[r].style);
         }
         return w;
     }
@@ -139,7 +220,7 @@ private:
             const int from = std::max(a, rs), to = std::min(b, re);
             if (from >= to)
                 continue;
-            const double w = m_m.Width(text.mid(from, to - from), seg.runs[r].style);
+            const double w = m_m.Width(Slice(text, from, to), seg.runs[r].style);
             if (!m_line.pieces.isEmpty() && !m_segmentStart) {
                 LinePiece &last = m_line.pieces.last();
                 if (last.segment == s && last.run == r && last.end == from - rs) {
@@ -394,6 +475,7 @@ private:
     const double m_avg;
     const bool m_rtl;
     const bool m_placeRuns;
+    std::vector<SegmentText> &m_segments;
     bool m_flat = true;  // the whole paragraph at the paragraph level
     ParagraphLayout m_out;
     LayoutLine m_line;
@@ -417,11 +499,15 @@ ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc,
 {
     const int maxLines = MaxLines(paragraph, options);
     const bool rtl = doc.header.rightToLeft;
-    ParagraphLayout out = Breaker(paragraph, measure, options.width, maxLines, 0, rtl, options.placeRuns).Break();
+    std::vector<SegmentText> segments;
+    auto breakWith = [&](double reserve) {
+        return Breaker(paragraph, measure, options.width, maxLines, reserve, rtl, options.placeRuns, segments).Break();
+    };
+    ParagraphLayout out = breakWith(0);
     if (out.truncated) {
         const double sign = measure.Width(ContinuationSign(), 0);
         if (out.lines.last().end + sign > options.width)
-            out = Breaker(paragraph, measure, options.width, maxLines, sign, rtl, options.placeRuns).Break();
+            out = breakWith(sign);
     }
     double y = 0;
     for (LayoutLine &line : out.lines) {

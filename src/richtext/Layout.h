@@ -51,7 +51,8 @@ struct LayoutLine final {
 struct ParagraphLayout final {
     QList<LayoutLine> lines;
     // The embedding levels of the whole paragraph, its segments joined by a tab; the
-    // first character of run r of segment s is levels[offsets[s][r]].
+    // first character of run r of segment s is levels[offsets[s][r]]. Empty unless the
+    // runs are placed.
     QByteArray levels;
     QList<QList<int>> offsets;
     double height = 0;       // with the space after the paragraph

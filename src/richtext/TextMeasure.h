@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // How the layout measures text: on the screen in pixels with the screen fonts, for the
@@ -22,6 +23,8 @@ class TextMeasure
 {
 public:
     virtual ~TextMeasure() = default;
+    // `text` may lend its characters for the call only (QString::fromRawData): a measure
+    // that keeps it copies it.
     virtual double Width(const QString &text, int style) const = 0;
     virtual double Ascent(int style) const = 0;
     virtual double Descent(int style) const = 0;
@@ -31,12 +34,36 @@ public:
     virtual double Points(double points) const = 0;
 };
 
+// Widths that measures of the same styles on several threads share, so that a word is
+// shaped once however many threads meet it. Shaping gives the same width on any thread.
+class SharedWidths final
+{
+public:
+    bool Find(const QString &text, int style, double *width) const;
+    void Insert(const QString &text, int style, double width);
+
+private:
+    static constexpr int Shards = 32;
+    static constexpr qsizetype MaxPerShard = 200000 / Shards;
+    struct Shard {
+        mutable std::mutex lock;
+        std::array<QHash<QString, double>, StyleCount> widths;
+    };
+    Shard &ShardOf(const QString &text) const;
+    mutable std::array<Shard, Shards> m_shards;
+};
+
 // The screen: fonts of the view's styles, widths cached per style and text (a document
-// of thousands of sources repeats its words and labels).
+// of thousands of sources repeats its words and labels). A measure is used by one thread;
+// measures of the same styles on other threads may keep their widths together instead.
 class ScreenMeasure final : public TextMeasure
 {
 public:
     explicit ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, double dpi = 0);
+    // A measure of the same styles for another thread: its own fonts, the model's
+    // vertical metrics, widths shared through `shared`.
+    ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const ScreenMeasure &model,
+                  SharedWidths *shared);
     double Width(const QString &text, int style) const override;
     double Ascent(int style) const override;
     double Descent(int style) const override;
@@ -46,9 +73,15 @@ public:
 
 private:
     static int Index(int style) { return style >= 0 && style < StyleCount ? style : 0; }
+    double SharedWidth(const QString &text, int k) const;
+    void MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles);
     std::array<QFont, StyleCount> m_fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    // A font's metrics are looked up through its engine on every call.
+    std::array<double, StyleCount> m_ascents{};
+    std::array<double, StyleCount> m_descents{};
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
 };

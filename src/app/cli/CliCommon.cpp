@@ -181,6 +181,8 @@ int QueryFailed(Context &ctx, const QString &error)
 bool ParseExportOptions(Context &ctx, const QStringList &args, richtext::ExportRequest &request,
                         ExportOptions &options, bool printTargets)
 {
+    // A batch command has the machine to itself: long documents are laid out on every core.
+    request.layoutThreads = 0;
     auto number = [&ctx](const QString &option, const QString &value, int low, int high, int &out) {
         bool ok = false;
         const int n = value.toInt(&ok);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace mavrelon;
@@ -141,6 +142,9 @@ private slots:
     void streamedAsWhole_data();
     void streamedAsWhole();
     void richTextStreamsOnceColoursAreKnown();
+    void threadsLayOutAsOne_data();
+    void threadsLayOutAsOne();
+    void threadsMeasureAsOne();
 
 private:
     ExportRequest Request(ExportKind kind) const;
@@ -440,6 +444,120 @@ void TestExports::printTextReadsPrintStyles()
 
 // A size near INT_MAX in the settings reads as the largest usable size everywhere: in the
 // RTF, in the text measure and in the printer's metrics.
+namespace {
+
+quint32 ColorsFrom(const QList<Paragraph> &ps, qsizetype from);
+
+// Passages that wrap differently from source to source: Hebrew with and without points,
+// Latin with kerning pairs, digits, punctuation and runs of blanks.
+QString VariedDocument(int sources)
+{
+    const QStringList words = {u"בקהילה"_s, core::ToMultimodeCodes(u"שָׂרָה"_s), u"AVATAR"_s, u"Wave,"_s,
+                               u"1834"_s, u"(ורמייזא)"_s, u"To."_s, core::ToMultimodeCodes(u"וְיִצְחָק"_s),
+                               u"\"ע\"א\""_s, u"-"_s, u"LTAV"_s, u"12:30"_s, u"אברהם"_s, u"  "_s};
+    QString doc = fixtures::ResultsHeader();
+    for (int n = 1; n <= sources; ++n) {
+        QString text;
+        for (int w = 0; w < 20 + n % 70; ++w)
+            text += words.at((n * 7 + w * (n % 5 + 1)) % words.size()) + (w % 3 ? u" "_s : u", "_s);
+        const QString place = n % 3 ? u"דף "_s + QString::number(n) : QString();
+        doc += fixtures::SourceBlock(n, u"ספר "_s + QString::number(n % 13), place,
+                                     core::MarkNames(text.trimmed(), {u"אברהם"_s}, true));
+    }
+    return doc;
+}
+
+} // namespace
+
+// A long document is laid out on several threads; what it shows is what one thread shows.
+void TestExports::threadsLayOutAsOne_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("width");
+    QTest::newRow("text, five lines") << int(ExportKind::PlainText) << 5 << 600.0;
+    QTest::newRow("text, one line, narrow") << int(ExportKind::PlainText) << 1 << 200.0;
+    QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0;
+    QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0;
+    QTest::newRow("HTML, two lines") << int(ExportKind::Html) << 2 << 400.0;
+}
+
+void TestExports::threadsLayOutAsOne()
+{
+    QFETCH(int, kind);
+    QFETCH(int, lines);
+    QFETCH(double, width);
+    const Document doc = ParseDocument(VariedDocument(300));
+    ExportRequest r = Request(ExportKind(kind));
+    r.extractLines = lines;
+    r.width = width;
+    r.layoutThreads = 1;
+    const QString one = ExportDocument(doc, r);
+    r.layoutThreads = 4;
+    const QString four = ExportDocument(doc, r);
+    QCOMPARE(four.size(), one.size());
+    QVERIFY(four == one);
+    // Streamed, with the paragraphs still being laid out counted as still to come.
+    const std::unique_ptr<ExportWriter> writer = ExportWriter::Create(doc, r);
+    QString streamed;
+    int pieces = 0;
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        writer->Add(doc.paragraphs.at(i));
+        const QString piece = writer->Take(ColorsFrom(doc.paragraphs, i + 1));
+        pieces += piece.isEmpty() ? 0 : 1;
+        streamed += piece;
+    }
+    streamed += writer->Finish();
+    QVERIFY(streamed == one);
+    QVERIFY(pieces > 1);
+    QVERIFY(one.contains(u"300."_s));
+    const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign().toHtmlEscaped();
+    if (lines < 32000)
+        QVERIFY(one.count(sign) > 50);
+}
+
+// Widths measured on other threads, through the shared widths, are the widths shaping
+// gives on this one, for every style.
+void TestExports::threadsMeasureAsOne()
+{
+    const ViewStyles styles = ReadViewStyles(m_dir.filePath(u"settings.ini"_s), u"General"_s, ColorSection::Results);
+    const QStringList texts = {u"בקהילה "_s,  core::ToMultimodeCodes(u"שָׂרָה"_s), u"AVATAR "_s, u"Wave,"_s,
+                               u"To."_s,       u"1834 "_s, u"(ורמייזא)"_s, core::ToMultimodeCodes(u"וְיִצְחָק "_s),
+                               u"LTAV"_s,      u"12:30"_s, u" "_s,         u"אברהם AV 12"_s};
+    const ScreenMeasure here(styles.fonts);
+    SharedWidths shared;
+    QList<double> there[2];
+    auto measureAll = [&](QList<double> *out) {
+        const ScreenMeasure measure(styles.fonts, here, &shared);
+        for (int style = 0; style < StyleCount; ++style) {
+            for (const QString &t : texts)
+                out->append(measure.Width(t, style));
+        }
+    };
+    // The first thread shapes and shares; the second finds the shared widths.
+    std::thread first(measureAll, &there[0]);
+    first.join();
+    std::thread second(measureAll, &there[1]);
+    second.join();
+    int k = 0;
+    for (int style = 0; style < StyleCount; ++style) {
+        for (const QString &t : texts) {
+            QCOMPARE(there[0].at(k), here.Width(t, style));
+            QCOMPARE(there[1].at(k), here.Width(t, style));
+            ++k;
+        }
+    }
+    // The vertical metrics too, and the letter width the value column is counted in.
+    const ScreenMeasure copy(styles.fonts, here, &shared);
+    QCOMPARE(copy.AverageLetterWidth(), here.AverageLetterWidth());
+    for (int style = 0; style < StyleCount; ++style) {
+        const QFontMetricsF fm(here.Font(style));
+        QCOMPARE(here.Ascent(style), fm.ascent());
+        QCOMPARE(copy.Ascent(style), fm.ascent());
+        QCOMPARE(copy.Descent(style), here.Descent(style));
+    }
+}
+
 void TestExports::fontSizeNearIntMax()
 {
     QTemporaryDir dir;

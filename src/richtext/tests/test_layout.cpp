@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "richtext/Layout.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,8 @@ private slots:
     void wideLabelLeavesABlank();
     void breaksAtBlanksOnly();
     void lazyHeights();
+    void longExtractsBreakAsWhole_data();
+    void longExtractsBreakAsWhole();
 
 private:
     FakeMeasure m_measure;
@@ -151,6 +154,55 @@ void TestLayout::lazyHeights()
     QCOMPARE(layout.TotalHeight(), sum);
     QCOMPARE(layout.ParagraphAt(-5), 0);
     QCOMPARE(layout.ParagraphAt(sum + 100), layout.Count() - 1);
+}
+
+
+// A long extract finds its line boundaries a stretch at a time; its lines are the first
+// lines of the whole passage, wherever a stretch ends: between the parts of a number, a
+// quotation, brackets, dashes, runs of blanks, marks and the legacy layout's letters.
+void TestLayout::longExtractsBreakAsWhole_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("lines");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("seed %u, %d lines", seed, int(seed % 3 == 0 ? 3 : 60)) << seed << (seed % 3 == 0 ? 3 : 60);
+}
+
+void TestLayout::longExtractsBreakAsWhole()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, lines);
+    const QStringList pieces = {u"אבגד"_s, u"ש\u05C1\u05B8"_s, u"abc"_s, u"1,234.5"_s, u"$"_s, u"+"_s, u"("_s,
+                                u")"_s, u"\""_s, u"\u201C"_s, u"\u201D"_s, u"-"_s, u"\u2014"_s, u"/"_s,
+                                u"\u00A0"_s, u"\u2026"_s, u"\u200B"_s, u"\u2060"_s, u"?"_s, u"!"_s,
+                                u"\uF0C0\uF0E0"_s, u":"_s, u"'"_s, u"[12]"_s, u"\u05BE"_s};
+    QRandomGenerator random(seed);
+    QString text;
+    while (text.size() < 9000) {
+        text += pieces.at(random.bounded(int(pieces.size())));
+        const int blanks = random.bounded(10);
+        text += QString(blanks < 6 ? 1 : blanks < 8 ? 0 : blanks - 6, u' ');
+    }
+    const Document doc
+        = ParseDocument(fixtures::ResultsHeader() + fixtures::SourceBlock(1, u"ספר"_s, {}, text.trimmed()));
+    LayoutOptions options = Options(lines);
+    options.width = 600;
+    const ParagraphLayout extract = LayoutParagraph(doc.paragraphs.last(), doc, m_measure, options);
+    options.limitExtracts = false;
+    const ParagraphLayout whole = LayoutParagraph(doc.paragraphs.last(), doc, m_measure, options);
+    QVERIFY(extract.truncated);
+    QCOMPARE(extract.lines.size(), lines);
+    QVERIFY(whole.lines.size() > lines);
+    // All but the last line, which leaves room for the sign.
+    for (int l = 0; l + 1 < lines; ++l) {
+        const LayoutLine &a = extract.lines[l], &b = whole.lines[l];
+        QCOMPARE(a.pieces.size(), b.pieces.size());
+        for (qsizetype k = 0; k < a.pieces.size(); ++k) {
+            QCOMPARE(a.pieces[k].run, b.pieces[k].run);
+            QCOMPARE(a.pieces[k].begin, b.pieces[k].begin);
+            QCOMPARE(a.pieces[k].end, b.pieces[k].end);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLayout)
