@@ -121,7 +121,7 @@ public:
     using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
     LayoutAhead(int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show, bool ahead = false,
-                int batch = 1024)
+                int batch = 256)
         : m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)), m_threads(threads),
           m_ahead(ahead), m_batch(batch)
     {
@@ -647,7 +647,7 @@ public:
                   return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread], &m_shared);
               },
               [this, &doc](const Paragraph &p, const TextMeasure &measure) { return Items(p, doc, measure); },
-              true, PrintBatch)
+              true)
     {
         Item(m_out, doc.StyleKey());
         Item(m_out, u"0"_s);
@@ -667,10 +667,6 @@ public:
     }
 
 private:
-    // Smaller than the text exports' batch: the engine waits for the first batch and for
-    // the last one.
-    static constexpr int PrintBatch = 256;
-
     // Metrics for each thread the print text is laid out on; none: it is laid out here.
     static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
     {
