@@ -640,7 +640,7 @@ public:
         , m_options(Options(r, m_width, true))
         , m_average(m_measure.AverageLetterWidth())
         , m_marker(QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker))
-        , m_threadMetrics(ThreadMetrics(m_metrics, LayoutThreads(r)))
+        , m_threadMetrics(ThreadMetrics(m_metrics, std::min(LayoutThreads(r), MaxPrintThreads)))
         , m_ahead(
               std::max(1, int(m_threadMetrics.size())), m_measure,
               [this](int thread) {
@@ -667,6 +667,10 @@ public:
     }
 
 private:
+    // The engine that prints the lines takes longer than two threads laying them out; more
+    // would only hold more fonts and widths.
+    static constexpr int MaxPrintThreads = 2;
+
     // Metrics for each thread the print text is laid out on; none: it is laid out here.
     static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
     {
