@@ -647,7 +647,7 @@ public:
                   return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread], &m_shared);
               },
               [this, &doc](const Paragraph &p, const TextMeasure &measure) { return Items(p, doc, measure); },
-              true)
+              true, PrintBatch)
     {
         Item(m_out, doc.StyleKey());
         Item(m_out, u"0"_s);
@@ -670,6 +670,9 @@ private:
     // The engine that prints the lines takes longer than two threads laying them out; more
     // would only hold more fonts and widths.
     static constexpr int MaxPrintThreads = 2;
+    // Two batches are held while the engine prints: short ones keep the memory down, and
+    // the engine waits less for the first.
+    static constexpr int PrintBatch = 64;
 
     // Metrics for each thread the print text is laid out on; none: it is laid out here.
     static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
