@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -301,48 +302,91 @@ private:
     bool m_first = true;
 };
 
-// Decimal digits without a temporary string: RTF writes one number per character.
-void AppendNumber(QString &out, int n)
+// The RTF of one UTF-16 unit outside the printable ASCII: "\\uN" (N signed, as RTF
+// counts), then the code page's byte for readers without Unicode, or "?".
+void AppendUnitEscape(QString &out, char16_t u)
 {
-    if (n < 0) {
-        out += u'-';
-        n = -n;
+    out += u"\\u";
+    out += QString::number(qint16(u));
+    const QChar c(u);
+    const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
+    if (code >= 128) {
+        static constexpr char16_t hex[] = u"0123456789abcdef";
+        out += u"\\'";
+        out += QChar(hex[code >> 4]);
+        out += QChar(hex[code & 15]);
+    } else {
+        out += u'?';
     }
-    char16_t digits[12];
-    int count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (count > 0)
-        out += QChar(digits[--count]);
 }
 
-QString RtfEscape(const QString &text)
+// "\\u-32768\\'xx" is the longest.
+constexpr qsizetype MaxEscape = 12;
+
+// The escapes of every unit below U+0800 (Latin, Hebrew, the code page's letters and
+// points), made once: RTF escapes almost every character of a Hebrew text.
+class EscapeTable final
 {
-    QString out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'{' || u == u'}') {
-            out += u'\\';
-            out += c;
-        } else if (u >= 32 && u < 128) {
-            out += c;
-        } else {
-            out += u"\\u";
-            AppendNumber(out, qint16(u));
-            const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
-            if (code >= 128) {
-                static constexpr char16_t hex[] = u"0123456789abcdef";
-                out += u"\\'";
-                out += QChar(hex[code >> 4]);
-                out += QChar(hex[code & 15]);
+public:
+    static constexpr char16_t Size = 0x800;
+
+    EscapeTable()
+    {
+        QString escape;
+        for (char16_t u = 0; u < Size; ++u) {
+            escape.clear();
+            if (u == u'\\' || u == u'{' || u == u'}') {
+                escape += u'\\';
+                escape += QChar(u);
+            } else if (u >= 32 && u < 128) {
+                escape += QChar(u);
             } else {
-                out += u'?';
+                AppendUnitEscape(escape, u);
             }
+            m_size[u] = quint8(escape.size());
+            for (qsizetype i = 0; i < escape.size(); ++i)
+                m_text[u][i] = escape.at(i).unicode();
         }
     }
+
+    char16_t *Write(char16_t *to, char16_t u) const
+    {
+        return std::copy_n(m_text[u], m_size[u], to);
+    }
+
+private:
+    char16_t m_text[Size][MaxEscape];
+    quint8 m_size[Size];
+};
+
+} // namespace
+
+void AppendRtfEscaped(QString &out, QStringView text)
+{
+    static const EscapeTable table;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * MaxEscape);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *to = begin + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < EscapeTable::Size) {
+            to = table.Write(to, u);
+        } else {
+            QString escape;
+            AppendUnitEscape(escape, u);
+            to = std::copy_n(reinterpret_cast<const char16_t *>(escape.constData()), escape.size(), to);
+        }
+    }
+    out.resize(to - begin);
+}
+
+namespace {
+
+QString RtfEscape(QStringView text)
+{
+    QString out;
+    AppendRtfEscaped(out, text);
     return out;
 }
 
@@ -375,6 +419,8 @@ public:
             + QString::number(column);
         m_direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
         m_spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
+        m_pard[0] = u"\\pard"_s + m_direction + m_spacing + m_tab + u' ';
+        m_pard[1] = u"\\pard"_s + m_direction + m_spacing + m_tab + m_hanging + u' ';
     }
 
     void Add(const Paragraph &p) override
@@ -416,31 +462,47 @@ private:
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
         QString &body = m_out;
-        body += u"\\pard"_s + m_direction + m_spacing + m_tab + (hangs ? m_hanging : QString()) + u' ';
+        body += m_pard[hangs ? 1 : 0];
         int segment = -1;
         for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
-                body += u"\\tab "_s;
+                body += u"\\tab ";
             segment = chunk.segment;
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
-            const settings::FontStyle &f = m_styles.fonts[run.style];
-            const ColorPair &cp = m_styles.colors[run.color];
-            body += (m_doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
-                + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
-            if (f.bold)
-                body += u"\\b"_s;
-            if (f.italic)
-                body += u"\\i"_s;
-            if (f.underline)
-                body += u"\\ul"_s;
-            body += u"\\cf"_s + QString::number(ColorIndex(cp.fore));
-            if (HasBack(cp))
-                body += u"\\highlight"_s + QString::number(ColorIndex(cp.back));
-            body += u' ' + RtfEscape(chunk.text) + u'}';
+            body += RunStart(run.style, run.color);
+            AppendRtfEscaped(body, chunk.text);
+            body += u'}';
         }
-        if (pl.truncated)
-            body += u"{\\f0 "_s + RtfEscape(ContinuationSign()) + u'}';
-        body += u"\\par\r\n"_s;
+        if (pl.truncated) {
+            body += u"{\\f0 ";
+            AppendRtfEscaped(body, ContinuationSign());
+            body += u'}';
+        }
+        body += u"\\par\r\n";
+    }
+
+    // What opens a run of a style and a colour pair, made when first used: making it
+    // enters the pair's colours in the table, in the order the text first uses them.
+    const QString &RunStart(int style, int color)
+    {
+        QString &start = m_runStarts[style * ColorCount + color];
+        if (!start.isEmpty())
+            return start;
+        const settings::FontStyle &f = m_styles.fonts[style];
+        const ColorPair &cp = m_styles.colors[color];
+        start = (m_doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s + QString::number(style)
+            + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
+        if (f.bold)
+            start += u"\\b"_s;
+        if (f.italic)
+            start += u"\\i"_s;
+        if (f.underline)
+            start += u"\\ul"_s;
+        start += u"\\cf"_s + QString::number(ColorIndex(cp.fore));
+        if (HasBack(cp))
+            start += u"\\highlight"_s + QString::number(ColorIndex(cp.back));
+        start += u' ';
+        return start;
     }
 
     static bool HasBack(const ColorPair &cp) { return cp.back.isValid() && cp.back != Qt::white; }
@@ -476,6 +538,8 @@ private:
     LayoutAhead m_ahead;
     const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
+    QString m_pard[2];  // a paragraph's start: without and with a hanging indent
+    std::array<QString, StyleCount * ColorCount> m_runStarts;
     QList<QColor> m_colors;
     bool m_started = false;  // the header and colour table are out
 };
