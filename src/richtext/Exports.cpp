@@ -100,10 +100,11 @@ struct Shown final {
 };
 
 // The paragraphs a text export has been given and not yet written: once there are enough
-// of them they are laid out together, on several threads, and written in order. What a
-// paragraph shows depends on it alone. Each thread measures with fonts of its own (font
-// engines are per thread) and the widths go into one shared table, so a word is shaped
-// once whichever thread meets it. A short document is laid out on the calling thread.
+// of them they are laid out together, on several threads, while the caller reads the
+// next ones, and written in order. What a paragraph shows depends on it alone. Each
+// thread measures with fonts of its own (font engines are per thread) and the widths go
+// into one shared table, so a word is shaped once whichever thread meets it. A short
+// document is laid out on the calling thread.
 class LayoutAhead final
 {
 public:
@@ -118,6 +119,7 @@ public:
 
     ~LayoutAhead()
     {
+        Wait();
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_stop = true;
@@ -127,8 +129,9 @@ public:
             t.join();
     }
 
-    // Writes the paragraph, or keeps a copy of it and writes the batch when it is full:
-    // the first paragraphs of a document go straight through.
+    // Writes the paragraph, or keeps a copy of it; when enough are kept, writes the batch
+    // laid out before and sets the threads on these: the first paragraphs of a document
+    // go straight through.
     void Add(const Paragraph &p, const Write &write)
     {
         if (m_threads < 2 || m_seen < MinParallel) {
@@ -141,36 +144,31 @@ public:
             for (const Run &run : seg.runs)
                 m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) >= Batch)
-            Flush(write);
+        if (int(m_pending.size()) >= Batch) {
+            WriteLaidOut(write);
+            m_batch.swap(m_pending);
+            m_batchColors = std::exchange(m_colors, 0u);
+            Launch();
+        }
     }
 
     // The colour pairs ("Ck" as bit k) of the paragraphs not yet written.
-    quint32 Colors() const { return m_colors; }
+    quint32 Colors() const { return m_colors | m_batchColors; }
 
     void Flush(const Write &write)
     {
+        WriteLaidOut(write);
         const int n = int(m_pending.size());
-        m_shown.assign(n, Shown{});
         if (m_threads < 2 || n < MinParallel) {
             for (int i = 0; i < n; ++i)
-                m_shown[i] = Show(m_pending[i], m_measure);
+                write(m_pending[i], Show(m_pending[i], m_measure));
+            m_pending.clear();
         } else {
-            Start();
-            {
-                const std::lock_guard<std::mutex> guard(m_lock);
-                m_next = 0;
-                m_busy = int(m_workers.size());
-                ++m_round;
-            }
-            m_wake.notify_all();
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_idle.wait(guard, [this] { return m_busy == 0; });
+            m_batch.swap(m_pending);
+            m_batchColors = std::exchange(m_colors, 0u);
+            Launch();
+            WriteLaidOut(write);
         }
-        for (int i = 0; i < n; ++i)
-            write(m_pending[i], m_shown[i]);
-        m_pending.clear();
-        m_shown.clear();
         m_colors = 0;
     }
 
@@ -179,16 +177,52 @@ private:
     static constexpr int Batch = 1024;       // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
-    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const
+    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const { return Show(p, measure, m_doc); }
+
+    Shown Show(const Paragraph &p, const ScreenMeasure &measure, const Document &doc) const
     {
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, measure, m_options);
+        const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
         return Shown{Chunks(p, pl), pl.truncated};
     }
 
-    void Start()
+    // Sets the threads on the batch.
+    void Launch()
     {
         while (int(m_workers.size()) < m_threads)
             m_workers.emplace_back([this] { Work(); });
+        m_shown.assign(m_batch.size(), Shown{});
+        // The caller reads on meanwhile, into the document whose header this is.
+        m_batchDoc.header = m_doc.header;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_next = 0;
+            m_busy = int(m_workers.size());
+            ++m_round;
+        }
+        m_launched = true;
+        m_wake.notify_all();
+    }
+
+    void Wait()
+    {
+        if (!m_launched)
+            return;
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.wait(guard, [this] { return m_busy == 0; });
+        m_launched = false;
+    }
+
+    // The batch the threads were set on, when they are done with it.
+    void WriteLaidOut(const Write &write)
+    {
+        if (!m_launched)
+            return;
+        Wait();
+        for (size_t i = 0; i < m_batch.size(); ++i)
+            write(m_batch[i], m_shown[i]);
+        m_batch.clear();
+        m_shown.clear();
+        m_batchColors = 0;
     }
 
     void Work()
@@ -203,9 +237,9 @@ private:
                     return;
                 round = m_round;
             }
-            const int n = int(m_pending.size());
+            const int n = int(m_batch.size());
             for (int i = m_next++; i < n; i = m_next++)
-                m_shown[i] = Show(m_pending[i], measure);
+                m_shown[i] = Show(m_batch[i], measure, m_batchDoc);
             bool last = false;
             {
                 const std::lock_guard<std::mutex> guard(m_lock);
@@ -221,10 +255,13 @@ private:
     const ScreenMeasure &m_measure;
     const LayoutOptions m_options;
     const int m_threads;
-    std::vector<Paragraph> m_pending;
+    std::vector<Paragraph> m_pending;  // read, not yet laid out
+    std::vector<Paragraph> m_batch;    // being laid out, or laid out and not yet written
     std::vector<Shown> m_shown;
-    quint32 m_colors = 0;
+    Document m_batchDoc;  // the header m_batch is laid out with
+    quint32 m_colors = 0, m_batchColors = 0;
     int m_seen = 0;
+    bool m_launched = false;  // the threads were set on m_batch and it is not yet written
     SharedWidths m_shared;
     std::vector<std::thread> m_workers;
     std::mutex m_lock;
