@@ -33,7 +33,7 @@ bool Included(const Paragraph &p, const ExportRequest &r)
 struct Chunk final {
     int segment = 0;
     int run = 0;
-    QString text;  // drawable: legacy-layout characters decoded
+    QString text;  // drawable: legacy-layout characters decoded; for the RTF, escaped
 };
 
 // What a laid-out paragraph shows, in reading order: for each segment the source's own
@@ -109,10 +109,13 @@ class LayoutAhead final
 {
 public:
     using Write = std::function<void(const Paragraph &, const Shown &)>;
+    // What a writer makes of a paragraph's chunks that does not depend on the others: done
+    // on the thread that lays the paragraph out.
+    using Prepare = void (*)(Shown &);
 
     LayoutAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
-                const LayoutOptions &options)
-        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options),
+                const LayoutOptions &options, Prepare prepare = nullptr)
+        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options), m_prepare(prepare),
           m_threads(std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads))
     {
     }
@@ -182,7 +185,10 @@ private:
     Shown Show(const Paragraph &p, const ScreenMeasure &measure, const Document &doc) const
     {
         const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
-        return Shown{Chunks(p, pl), pl.truncated};
+        Shown shown{Chunks(p, pl), pl.truncated};
+        if (m_prepare)
+            m_prepare(shown);
+        return shown;
     }
 
     // Sets the threads on the batch.
@@ -254,6 +260,7 @@ private:
     const ViewStyles &m_styles;
     const ScreenMeasure &m_measure;
     const LayoutOptions m_options;
+    const Prepare m_prepare;
     const int m_threads;
     std::vector<Paragraph> m_pending;  // read, not yet laid out
     std::vector<Paragraph> m_batch;    // being laid out, or laid out and not yet written
@@ -438,7 +445,7 @@ public:
         , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
         , m_measure(m_styles.fonts)
         , m_options(Options(r, r.width))
-        , m_ahead(doc, r, m_styles, m_measure, m_options)
+        , m_ahead(doc, r, m_styles, m_measure, m_options, EscapeChunks)
     {
         for (int k = 0; k < StyleCount; ++k) {
             // Pointed text is written as Unicode letters and points, so it goes with a
@@ -507,7 +514,7 @@ private:
             segment = chunk.segment;
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
             body += RunStart(run.style, run.color);
-            AppendRtfEscaped(body, chunk.text);
+            body += chunk.text;
             body += u'}';
         }
         if (pl.truncated) {
@@ -516,6 +523,13 @@ private:
             body += u'}';
         }
         body += u"\\par\r\n";
+    }
+
+    // The chunks' text as RTF.
+    static void EscapeChunks(Shown &shown)
+    {
+        for (Chunk &chunk : shown.chunks)
+            chunk.text = RtfEscape(chunk.text);
     }
 
     // What opens a run of a style and a colour pair, made when first used: making it
