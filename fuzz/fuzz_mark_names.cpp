@@ -62,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString marked = core::MarkNames(text, names, hebrewDisplay);
     if (marked != ReferenceMarkNames(text, names, hebrewDisplay))
         fuzz::Fail("MarkNames differs from its rules", text);
+    QString byToken;
+    core::AppendMarkedNamesByToken(byToken, text, core::NameSet(names), hebrewDisplay);
+    if (byToken != marked)
+        fuzz::Fail("MarkNames token by token differs from its fast scan", text);
 
     const QString multimode = core::ToMultimodeCodes(text);
     if (multimode.size() > text.size())

@@ -3,8 +3,16 @@
 #include "AppState.h"
 #include "Codec1255.h"
 
+#include <QVarLengthArray>
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -63,14 +71,33 @@ constexpr std::array<quint8, 256> CodeClasses = [] {
     return classes;
 }();
 
+// The codes of the first characters of Unicode (ASCII to the Hebrew block), so that a
+// pointed word asks the codec only for rarer characters. Made from the codec's
+// characters, which is the codec's answer without a search for each character.
+const std::array<qint16, 0x600> &LowCodes()
+{
+    static const std::array<qint16, 0x600> codes = [] {
+        std::array<qint16, 0x600> table;
+        table.fill(-1);
+        for (int code = 0; code < 256; ++code) {
+            const char16_t u = cp1255::CharOf(code).unicode();
+            if (u < 0x600 && table[u] < 0)
+                table[u] = qint16(code);
+        }
+        return table;
+    }();
+    return codes;
+}
+
 // The classes of the first characters of Unicode (ASCII to the Hebrew block) by
 // character, so that the scan of a passage looks each one up once.
 const std::array<quint8, 0x600> &LowClasses()
 {
     static const std::array<quint8, 0x600> classes = [] {
+        const std::array<qint16, 0x600> &codes = LowCodes();
         std::array<quint8, 0x600> table{};
         for (int u = 0; u < 0x600; ++u) {
-            const int code = cp1255::CodeOf(QChar(char16_t(u)));
+            const int code = codes[u];
             table[u] = code < 0 ? quint8(Other) : CodeClasses[code];
             if (u == 1 || u == 2 || u == CodeOpen.unicode() || u == CodeClose.unicode())
                 table[u] |= Reserved;
@@ -102,30 +129,12 @@ QString FromCodes(std::initializer_list<int> codes)
 
 // The codes MarkNames writes, each sequence appended at once (16 and 17 are CodeOpen
 // and CodeClose).
-constexpr QStringView FoundOpen = u"\u0010C1\u0011\u0010N1\u0011";
-constexpr QStringView FoundClose = u"\u0010N0\u0011\u0010C0\u0011";
-constexpr QStringView FoundPointedOpen = u"\u0010C1\u0011\u0010N5\u0011";
-constexpr QStringView PointedOpen = u"\u0010N5\u0011";
-constexpr QStringView PointedClose = u"\u0010N0\u0011";
-constexpr QStringView FoundPointedClose = FoundClose;
-
-// Replaces the last character of a word by the legacy character of its code + `delta`.
-// A mark with nothing before it is dropped, as the program always did; so is a mark
-// after a character that has no Windows-1255 code, or whose shifted code would fall
-// outside a byte: such a character cannot be carried in the 8-bit layout, and keeping
-// it unchanged is better than inventing a glyph.
-void ShiftLast(QChar *word, qsizetype length, int delta)
-{
-    if (length == 0)
-        return;
-    const int code = cp1255::CodeOf(word[length - 1]);
-    if (code < 0)
-        return;
-    const int shifted = code + delta;
-    if (shifted < 0 || shifted > 255)
-        return;
-    word[length - 1] = cp1255::LegacyChar(shifted);
-}
+constexpr char16_t FoundOpen[] = u"\u0010C1\u0011\u0010N1\u0011";
+constexpr char16_t FoundClose[] = u"\u0010N0\u0011\u0010C0\u0011";
+constexpr char16_t FoundPointedOpen[] = u"\u0010C1\u0011\u0010N5\u0011";
+constexpr char16_t PointedOpen[] = u"\u0010N5\u0011";
+constexpr char16_t PointedClose[] = u"\u0010N0\u0011";
+constexpr auto &FoundPointedClose = FoundClose;
 
 } // namespace
 
@@ -217,79 +226,107 @@ QString StripPoints(const QString &s)
 // Example: shin, shin dot, qamats (U+05E9 U+05C1 U+05B8) gives U+F0FC U+F0B8.
 namespace {
 
-bool IsCombiningPoint(int code)
-{
+// How a pointed word's layout treats a code: a mark on the letter before it, and among
+// those the dagesh and the dots, which change the letter itself.
+enum MarkKind : quint8 { NoMark = 0, Mark = 1, LetterMark = 2 };
+constexpr std::array<quint8, 256> MarkKinds = [] {
+    std::array<quint8, 256> kinds{};
     // Maqaf, paseq and sof pasuq are punctuation, not marks on a letter.
-    return code >= FirstPoint && code < LastMark && code != 206 && code != 208;
-}
+    for (int code = FirstPoint; code < LastMark; ++code) {
+        if (code != 206 && code != 208)
+            kinds[code] = Mark;
+    }
+    kinds[Dagesh] = kinds[ShinDot] = kinds[SinDot] = Mark | LetterMark;
+    return kinds;
+}();
 
-bool ModifiesLetter(int code)
+inline quint8 MarkKindOf(int code)
 {
-    return code == Dagesh || code == ShinDot || code == SinDot;
-}
-
-// A character of a pointed word written at word[length]; marks never make it longer.
-void AppendMultimode(QChar *word, qsizetype &length, QChar c)
-{
-    const int code = FastCodeOf(c);
-    if (code >= FirstPoint && code <= LastVowel)
-        word[length++] = cp1255::LegacyChar(code - 16);
-    else if (code == Dagesh)
-        ShiftLast(word, length, -32);
-    else if (code == ShinDot)
-        ShiftLast(word, length, 3);
-    else if (code == SinDot)
-        ShiftLast(word, length, 2);
-    else
-        word[length++] = c;
+    return code < 0 ? quint8(NoMark) : MarkKinds[code];
 }
 
 // Unicode's canonical order puts the vowel before the dagesh and the shin or sin dot
 // (shin, qamats, shin dot), typed Windows-1255 text puts them after the letter. The font
-// layout changes the letter for a dagesh or dot, so these move to the front of the marks
-// on their letter; text in typing order is left as it is. Marks before the first letter
-// keep their order.
-// Appended to `out` and written in place: the marking writes each pointed word of
-// thousands of passages.
-void AppendMultimodeCodes(QString &out, QStringView text)
+// layout changes the letter for a dagesh or dot, so these act on the letter before the
+// marks wherever they stand among them, and the other marks keep their order; text in
+// typing order is left as it is. Marks before the first letter are taken in order, each
+// dagesh or dot on the character just written.
+// A dagesh or dot replaces its character by the legacy character of its code + a shift.
+// One with nothing before it is dropped, as the program always did; so is one after a
+// character that has no Windows-1255 code, or whose shifted code would fall outside a
+// byte: such a character cannot be carried in the 8-bit layout, and keeping it unchanged
+// is better than inventing a glyph.
+// Written at `word`, which has room for text.size() characters (marks never make a word
+// longer); answers the length.
+qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
 {
-    const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    out.resize(start + n);
-    QChar *const word = out.data() + start;
+    const std::array<qint16, 0x600> &low = LowCodes();
     qsizetype length = 0;
-    qsizetype i = 0;
-    while (i < n && IsCombiningPoint(FastCodeOf(text.at(i))))
-        AppendMultimode(word, length, text.at(i++));
-    while (i < n) {
-        if (!IsCombiningPoint(FastCodeOf(text.at(i)))) {
-            AppendMultimode(word, length, text.at(i++));
-            continue;
+    qsizetype target = -1;   // what a dagesh or dot changes, and its code
+    int targetCode = -1;
+    bool leading = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const int code = u < 0x600 ? int(low[u]) : cp1255::CodeOf(c);
+        const quint8 kind = MarkKindOf(code);
+        if (!(kind & Mark)) {
+            leading = false;
+            target = length;
+            targetCode = code;
+            word[length++] = c;
+        } else if (kind & LetterMark) {
+            const int shifted = targetCode + (code == Dagesh ? -32 : code == ShinDot ? 3 : 2);
+            if (target >= 0 && targetCode >= 0 && shifted >= 0 && shifted <= 255) {
+                word[target] = cp1255::LegacyChar(shifted);
+                targetCode = shifted;
+            }
+        } else {
+            const bool vowel = code <= LastVowel;
+            if (leading) {
+                target = length;
+                targetCode = vowel ? code - 16 : code;
+            }
+            word[length++] = vowel ? cp1255::LegacyChar(code - 16) : c;
         }
-        qsizetype end = i;
-        while (end < n && IsCombiningPoint(FastCodeOf(text.at(end))))
-            ++end;
-        for (qsizetype k = i; k < end; ++k) {
-            if (ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(word, length, text.at(k));
-        }
-        for (qsizetype k = i; k < end; ++k) {
-            if (!ModifiesLetter(FastCodeOf(text.at(k))))
-                AppendMultimode(word, length, text.at(k));
-        }
-        i = end;
     }
-    out.truncate(start + length);
+    return length;
 }
 
 } // namespace
 
 QString ToMultimodeCodes(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    AppendMultimodeCodes(out, text);
+    QString out(text.size(), Qt::Uninitialized);
+    out.truncate(WriteMultimodeCodes(out.data(), text));
     return out;
+}
+
+NameSet::NameSet(const QStringList &names)
+    : m_names(names.begin(), names.end())
+{
+    if (names.size() <= 8)
+        m_few = names;
+    const ClassTable &low = LowClasses();
+    for (const QString &name : names) {
+        if (name.size() < 64)
+            m_lengths |= quint64(1) << name.size();
+        else
+            m_longName = true;
+        if (name.isEmpty() || m_scanByToken)
+            continue;
+        // The scan that skips text looks for a name's start only where a word starts.
+        const char16_t first = name.front().unicode();
+        if (!(ClassOf(QChar(first), low) & Word)) {
+            m_scanByToken = true;
+            continue;
+        }
+        if (Initials().contains(QChar(first)))
+            continue;
+        if (m_initialCount == qsizetype(m_initials.size()))
+            m_scanByToken = true;
+        else
+            m_initials[m_initialCount++] = first;
+    }
 }
 
 // Out of line, so that the test of the length, which answers most words, stays small
@@ -319,72 +356,401 @@ QString MarkNames(const QString &text, const NameSet &selectedNames, bool hebrew
 
 namespace {
 
-// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
-// character: the scan that marks names finds them without a pass of its own.
-bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
-                  bool stopAtReserved)
+// Appends to a string through a pointer: the string is made longer ahead of the writes
+// and cut back to what was written at the end, so that a write of a few characters is
+// a copy, not a call. Room is asked for before each write.
+class Appender final
 {
-    const ClassTable &low = LowClasses();
-    const qsizetype before = result.size();
-    QString bare;
-    const QStringView all(text);
-    const char16_t *const chars = all.utf16();
-    const qsizetype n = all.size();
-    qsizetype copied = 0;   // all before this is in result
+public:
+    Appender(QString &s, qsizetype expected)
+        : m_s(s)
+        , m_size(s.size())
+        , m_limit(s.size())
+    {
+        Grow(expected);
+    }
+    ~Appender() { m_s.truncate(m_size); }
+    Q_DISABLE_COPY_MOVE(Appender)
+
+    void Reserve(qsizetype count)
+    {
+        if (m_size + count > m_limit)
+            Grow(count);
+    }
+    void Append(QStringView s)
+    {
+        // An empty view of a null string has no data to copy from.
+        if (s.isEmpty())
+            return;
+        std::memcpy(m_data + m_size, s.data(), size_t(s.size()) * sizeof(QChar));
+        m_size += s.size();
+    }
+    // Codes, copied without a call.
+    template <qsizetype N>
+    void AppendCodes(const char16_t (&codes)[N])
+    {
+        std::memcpy(m_data + m_size, codes, (N - 1) * sizeof(QChar));
+        m_size += N - 1;
+    }
+    QChar *End() const { return m_data + m_size; }
+    void Advance(qsizetype count) { m_size += count; }
+    void Truncate(qsizetype size) { m_size = size; }
+
+private:
+    void Grow(qsizetype count)
+    {
+        // What the string already holds is used before it is made to hold more.
+        qsizetype size = m_size + count;
+        if (size < m_s.capacity())
+            size = std::min(m_s.capacity(), size + 1024);
+        m_s.resize(size);
+        m_data = m_s.data();
+        m_limit = size;
+    }
+
+    QString &m_s;
+    QChar *m_data = nullptr;
+    qsizetype m_size;    // written
+    qsizetype m_limit;   // the string's size: room up to here
+};
+
+// ReverseText written at `out`, which has room for text.size() characters.
+void WriteReversed(QChar *out, QStringView text)
+{
+    for (qsizetype i = text.size(); i > 0;) {
+        --i;
+        if (i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) {
+            *out++ = text[i - 1];
+            *out++ = text[i];
+            --i;
+        } else {
+            *out++ = text[i];
+        }
+    }
+}
+
+// The longest codes written around one token.
+constexpr qsizetype CodesLength = 16;
+
+// Marks a passage's tokens into an Appender. Text before `m_copied` is written; the
+// tokens between it and the next one that changes are copied as one stretch.
+class Marker final
+{
+public:
+    Marker(Appender &out, QStringView text, const NameSet &names, bool hebrewDisplay, bool stopAtReserved)
+        : m_out(out)
+        , m_text(text)
+        , m_names(names)
+        , m_low(LowClasses())
+        , m_hebrewDisplay(hebrewDisplay)
+        , m_stopAtReserved(stopAtReserved)
+    {
+    }
+
+    quint8 Class(qsizetype i) const { return ClassOf(m_text[i], m_low); }
+
+    // The token [start, end), whose characters' classes together are `classes`. False
+    // when it holds a reserved character and the caller asked to stop at one.
+    bool Token(qsizetype start, qsizetype end, quint8 classes)
+    {
+        if (m_stopAtReserved && (classes & Reserved))
+            return false;
+        const QStringView token = m_text.sliced(start, end - start);
+        if (classes & Point) {
+            const bool found = BareIsName(token);
+            Begin(start, token.size());
+            if (found)
+                m_out.AppendCodes(FoundPointedOpen);
+            else
+                m_out.AppendCodes(PointedOpen);
+            m_out.Advance(WriteMultimodeCodes(m_out.End(), token));
+            if (found)
+                m_out.AppendCodes(FoundPointedClose);
+            else
+                m_out.AppendCodes(PointedClose);
+            m_copied = end;
+            return true;
+        }
+        const bool found = m_names.Contains(token);
+        const bool reverse = !m_hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
+        if (!found && !reverse)
+            return true;
+        Begin(start, token.size());
+        if (found)
+            m_out.AppendCodes(FoundOpen);
+        if (reverse) {
+            WriteReversed(m_out.End(), token);
+            m_out.Advance(token.size());
+        } else {
+            m_out.Append(token);
+        }
+        if (found)
+            m_out.AppendCodes(FoundClose);
+        m_copied = end;
+        return true;
+    }
+
+    void Finish()
+    {
+        const qsizetype rest = m_text.size() - m_copied;
+        m_out.Reserve(rest);
+        m_out.Append(m_text.sliced(m_copied, rest));
+    }
+
+private:
+    // Whether the pointed word without its points is a chosen name.
+    bool BareIsName(QStringView token) const
+    {
+        qsizetype first = 0;
+        while (first < token.size() && (ClassOf(token[first], m_low) & Point))
+            ++first;
+        if (first < token.size() && !m_names.MayStartWith(token[first]))
+            return false;
+        QVarLengthArray<QChar, 64> bare(token.size());
+        qsizetype count = 0;
+        for (QChar c : token) {
+            if (!(ClassOf(c, m_low) & Point))
+                bare[count++] = c;
+        }
+        return m_names.Contains(QStringView(bare.data(), count));
+    }
+
+    // Writes the stretch before a token that changes, with room for the token after it.
+    void Begin(qsizetype start, qsizetype length)
+    {
+        m_out.Reserve(start - m_copied + length + CodesLength);
+        m_out.Append(m_text.sliced(m_copied, start - m_copied));
+    }
+
+    Appender &m_out;
+    const QStringView m_text;
+    const NameSet &m_names;
+    const ClassTable &m_low;
+    const bool m_hebrewDisplay;
+    const bool m_stopAtReserved;
+    qsizetype m_copied = 0;
+};
+
+// Every token in turn: the first character decides whether it is a word; each is
+// classed once.
+bool MarkByToken(Marker &marker, qsizetype n)
+{
     qsizetype position = 0;
     while (position < n) {
-        // A token: the first character decides whether it is a word; each is classed once.
         const qsizetype start = position;
-        quint8 classes = ClassOf(QChar(chars[position]), low);
+        quint8 classes = marker.Class(position);
         const quint8 word = classes & Word;
         ++position;
         while (position < n) {
-            const quint8 c = ClassOf(QChar(chars[position]), low);
+            const quint8 c = marker.Class(position);
             if ((c & Word) != word)
                 break;
             classes |= c;
             ++position;
         }
-        if (stopAtReserved && (classes & Reserved)) {
-            result.truncate(before);
+        if (!marker.Token(start, position, classes))
             return false;
-        }
-        const bool pointed = classes & Point;
-        const QStringView token = all.sliced(start, position - start);
-        if (pointed) {
-            // The word without its points, written into one buffer kept for the passage.
-            if (bare.size() < token.size())
-                bare.resize(token.size());
-            QChar *letters = bare.data();
-            qsizetype count = 0;
-            for (QChar c : token) {
-                if (!(ClassOf(c, low) & Point))
-                    letters[count++] = c;
-            }
-            const bool found = selectedNames.Contains(QStringView(letters, count));
-            result += all.sliced(copied, start - copied);
-            result += found ? FoundPointedOpen : PointedOpen;
-            AppendMultimodeCodes(result, token);
-            result += found ? FoundPointedClose : PointedClose;
-            copied = position;
-            continue;
-        }
-        const bool found = selectedNames.Contains(token);
-        const bool reverse = !hebrewDisplay && IsAsciiLetterCode(FastCodeOf(token.front()));
-        if (!found && !reverse)
-            continue;
-        result += all.sliced(copied, start - copied);
-        if (found)
-            result += FoundOpen;
-        if (reverse)
-            result += ReverseText(token.toString());
-        else
-            result += token;
-        if (found)
-            result += FoundClose;
-        copied = position;
     }
-    result += all.sliced(copied);
+    return true;
+}
+
+#ifdef __SSE2__
+// The vector scan finds the characters where something may change, sixteen at a time:
+// a character up to 17 (the reserved 1, 2, 16 and 17 among them), a point (U+05B0 to
+// U+05C3), anything from U+8000 (the legacy layout is U+F000 to U+F0FF), and, where a
+// word may start (not after a Hebrew letter, nor after a Latin one when Latin words are
+// reversed), a name's first letter or a Latin letter to reverse. It may find more than
+// that, never less: what it finds is then looked at one character at a time.
+// The sixteen characters are tested as bytes: once saturated to signed bytes (ASCII as
+// it is, U+0080 to U+7FFF as 127, from U+8000 negative), once as their distance from
+// U+05A0 saturated to unsigned bytes (the Hebrew block as 0x10 to 0x4A, what lies
+// beyond it 0 or 255).
+template <int Letters, bool Latin>
+class VectorScan final
+{
+public:
+    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0);
+    // `initials`: every first character of a name.
+    VectorScan(QStringView letters, QStringView initials)
+        : m_initials(initials)
+    {
+        for (int k = 0; k < Letters; ++k)
+            m_letter[k] = _mm_set1_epi8(char(letters[std::min<qsizetype>(k, letters.size() - 1)].unicode() - HebrewBase));
+    }
+
+    bool IsInitial(char16_t c) const
+    {
+        bool found = false;
+        for (const QChar initial : m_initials)
+            found |= initial.unicode() == c;
+        return found;
+    }
+
+    // The first character at or after `from` that the vector test finds; n when there is
+    // none. In a passage shorter than sixteen characters, each is a candidate.
+    qsizetype Next(const char16_t *chars, qsizetype from, qsizetype n) const
+    {
+        qsizetype p = from;
+        for (; p + 16 <= n; p += 16) {
+            if (const unsigned bits = Candidates(chars + p, p == 0))
+                return p + qCountTrailingZeroBits(bits);
+        }
+        if (p >= n || n < 16)
+            return p;
+        // The last sixteen, of which those before p were tested already.
+        const qsizetype last = n - 16;
+        const unsigned bits = Candidates(chars + last, last == 0) >> (p - last);
+        return bits ? p + qCountTrailingZeroBits(bits) : n;
+    }
+
+private:
+    static constexpr char16_t HebrewBase = 0x05A0;
+
+    static __m128i Load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i Hebrew(__m128i a, __m128i b)
+    {
+        const __m128i base = _mm_set1_epi16(short(HebrewBase));
+        return _mm_packus_epi16(_mm_sub_epi16(a, base), _mm_sub_epi16(b, base));
+    }
+    static __m128i Between(__m128i bytes, char first, char last)
+    {
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), _mm_setzero_si128());
+    }
+    static __m128i LatinLetter(__m128i low) { return Between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z'); }
+
+    // Bit i: character i of the sixteen at `p`; `first`: p is the passage's start.
+    unsigned Candidates(const char16_t *p, bool first) const
+    {
+        const __m128i x0 = Load(p);
+        const __m128i x1 = Load(p + 8);
+        const __m128i low = _mm_packs_epi16(x0, x1);
+        const __m128i hebrew = Hebrew(x0, x1);
+        __m128i found = _mm_cmplt_epi8(low, _mm_set1_epi8(18));
+        found = _mm_or_si128(found, Between(hebrew, 0x10, 0x23));
+        if constexpr (Letters > 0 || Latin) {
+            __m128i start = _mm_setzero_si128();
+            if constexpr (Latin)
+                start = LatinLetter(low);
+            for (int k = 0; k < Letters; ++k)
+                start = _mm_or_si128(start, _mm_cmpeq_epi8(hebrew, m_letter[k]));
+            const __m128i prev0 = first ? _mm_slli_si128(x0, 2) : Load(p - 1);
+            const __m128i prev1 = Load(p + 7);
+            __m128i inWord = Between(Hebrew(prev0, prev1), 0x30, 0x4A);
+            if constexpr (Latin)
+                inWord = _mm_or_si128(inWord, LatinLetter(_mm_packs_epi16(prev0, prev1)));
+            found = _mm_or_si128(found, _mm_andnot_si128(inWord, start));
+        }
+        return unsigned(_mm_movemask_epi8(found));
+    }
+
+    __m128i m_letter[Letters > 0 ? Letters : 1];
+    QStringView m_initials;
+};
+
+// Looks one by one only at the characters the vector scan finds; the stretches between
+// them need no change.
+template <int Letters, bool Latin>
+bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView initials)
+{
+    const VectorScan<Letters, Latin> scan(letters, initials);
+    const char16_t *const chars = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype boundary = 0;   // a token starts here, at or before every candidate
+    qsizetype p = 0;
+    while ((p = scan.Next(chars, p, n)) < n) {
+        const quint8 here = marker.Class(p);
+        const quint8 word = here & Word;
+        qsizetype start = p;
+        quint8 classes = here;
+        if (!(here & (Point | Reserved))) {
+            // A token changes for its first character only when that character starts it.
+            const bool starts = p == 0 || (marker.Class(p - 1) & Word) != word;
+            const bool changes = scan.IsInitial(chars[p]) || (Latin && IsAsciiLetterCode(FastCodeOf(QChar(chars[p]))));
+            if (!starts || !changes) {
+                ++p;
+                continue;
+            }
+        } else {
+            for (; start > boundary; --start) {
+                const quint8 c = marker.Class(start - 1);
+                if ((c & Word) != word)
+                    break;
+                classes |= c;
+            }
+        }
+        qsizetype end = p + 1;
+        for (; end < n; ++end) {
+            const quint8 c = marker.Class(end);
+            if ((c & Word) != word)
+                break;
+            classes |= c;
+        }
+        if (!marker.Token(start, end, classes))
+            return false;
+        boundary = p = end;
+    }
+    return true;
+}
+
+// False when the names' first characters do not suit the vector scan: it compares only
+// Hebrew letters, and finds points and characters from U+8000 anyway.
+bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebrewDisplay, bool &marked)
+{
+    const QStringView initials = names.Initials();
+    std::array<QChar, 4> found{};
+    qsizetype count = 0;
+    for (const QChar c : initials) {
+        const char16_t u = c.unicode();
+        if (u >= 0x05D0 && u <= 0x05EA)
+            found[count++] = c;
+        else if (!(u >= 0x05B0 && u <= 0x05C3) && u < 0x8000)
+            return false;
+    }
+    const QStringView letters(found.data(), count);
+    switch (count) {
+    case 0:
+        marked = hebrewDisplay ? MarkByScan<0, false>(marker, text, letters, initials)
+                               : MarkByScan<0, true>(marker, text, letters, initials);
+        break;
+    case 1:
+        marked = hebrewDisplay ? MarkByScan<1, false>(marker, text, letters, initials)
+                               : MarkByScan<1, true>(marker, text, letters, initials);
+        break;
+    case 2:
+        marked = hebrewDisplay ? MarkByScan<2, false>(marker, text, letters, initials)
+                               : MarkByScan<2, true>(marker, text, letters, initials);
+        break;
+    default:
+        marked = hebrewDisplay ? MarkByScan<4, false>(marker, text, letters, initials)
+                               : MarkByScan<4, true>(marker, text, letters, initials);
+        break;
+    }
+    return true;
+}
+#endif
+
+// False, with nothing appended, when `stopAtReserved` and the text holds a reserved
+// character: the scan that marks names finds them without a pass of its own.
+bool AppendMarked(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay,
+                  bool stopAtReserved, bool byToken)
+{
+    const qsizetype before = result.size();
+    Appender out(result, text.size() + 4 * CodesLength);
+    Marker marker(out, text, selectedNames, hebrewDisplay, stopAtReserved);
+    bool marked = false;
+#ifdef __SSE2__
+    if (byToken || selectedNames.ScanByToken() || !MarkFast(marker, text, selectedNames, hebrewDisplay, marked))
+        marked = MarkByToken(marker, text.size());
+#else
+    Q_UNUSED(byToken);
+    marked = MarkByToken(marker, text.size());
+#endif
+    if (!marked) {
+        out.Truncate(before);
+        return false;
+    }
+    marker.Finish();
     return true;
 }
 
@@ -392,12 +758,17 @@ bool AppendMarked(QString &result, const QString &text, const NameSet &selectedN
 
 void AppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
-    AppendMarked(result, text, selectedNames, hebrewDisplay, false);
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false, false);
+}
+
+void AppendMarkedNamesByToken(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
+{
+    AppendMarked(result, text, selectedNames, hebrewDisplay, false, true);
 }
 
 bool TryAppendMarkedNames(QString &result, const QString &text, const NameSet &selectedNames, bool hebrewDisplay)
 {
-    return AppendMarked(result, text, selectedNames, hebrewDisplay, true);
+    return AppendMarked(result, text, selectedNames, hebrewDisplay, true, false);
 }
 
 QString MarkNames(const QString &text, const QStringList &selectedNames, bool hebrewDisplay)

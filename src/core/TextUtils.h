@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // The text functions that windows and the print engine share. Characters are Unicode;
 // a character's code is its Windows-1255 byte (see Codec1255.h), and what the two
 // legacy-layout conversions create or replace is U+F000 + its byte.
@@ -42,24 +44,29 @@ QString ToMultimodeCodes(const QString &s);
 class NameSet final
 {
 public:
-    explicit NameSet(const QStringList &names)
-        : m_names(names.begin(), names.end())
-    {
-        if (names.size() <= 8)
-            m_few = names;
-        for (const QString &name : names) {
-            if (name.size() < 64)
-                m_lengths |= quint64(1) << name.size();
-            else
-                m_longName = true;
-        }
-    }
+    explicit NameSet(const QStringList &names);
     bool Contains(const QString &name) const { return m_names.contains(name); }
     // Without a copy of `name` unless some chosen name is as long: most words are not.
     bool Contains(QStringView name) const
     {
         const bool possible = name.size() < 64 ? (m_lengths >> name.size()) & 1 : m_longName;
         return possible && Find(name);
+    }
+    // The distinct first characters of the names, when they are at most four and all
+    // word characters: the marking then passes over text where no name can start
+    // several characters at a time. Otherwise ScanByToken() is true.
+    QStringView Initials() const { return QStringView(m_initials.data(), m_initialCount); }
+    bool ScanByToken() const { return m_scanByToken; }
+    // False when no name starts with `c`; true also when that is not known.
+    bool MayStartWith(QChar c) const
+    {
+        if (m_scanByToken)
+            return true;
+        for (qsizetype k = 0; k < m_initialCount; ++k) {
+            if (m_initials[k] == c.unicode())
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -69,6 +76,9 @@ private:
     QStringList m_few;       // the names when there are only a few
     quint64 m_lengths = 0;   // bit n: a chosen name of n characters
     bool m_longName = false;
+    std::array<char16_t, 4> m_initials{};
+    qsizetype m_initialCount = 0;
+    bool m_scanByToken = false;
 };
 
 // Marks each whole word equal to one of the chosen names and puts pointed words in the
@@ -81,6 +91,11 @@ void AppendMarkedNames(QString &out, const QString &text, const NameSet &selecte
 // (1 and 2 around a source number, CodeOpen and CodeClose): then nothing is appended and
 // the answer is false.
 bool TryAppendMarkedNames(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
+
+// AppendMarkedNames token by token, without the scan that passes over several
+// characters at once: what a processor without SSE2 runs, and what tests compare the
+// fast scan with.
+void AppendMarkedNamesByToken(QString &out, const QString &text, const NameSet &selectedNames, bool hebrewDisplay);
 
 // The same with SelectedNames and HebrewDisplay of the application state.
 QString MarkNames(const QString &text);

@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -66,28 +67,21 @@ QString CountLine(qint32 count, bool hebrewDisplay)
     return MekorotString(false) + u' ' + n + u' ' + SachHakolString(false);
 }
 
-QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end)
-{
-    return richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s) + (fromStart ? richtext::Code(u"J0"_s) : QString())
-        + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s) + value + end;
-}
-
 namespace {
 
-// FieldLine's label part, appended: the value follows it in the caller's document.
-void AppendFieldLabel(QString &doc, const QString &label, bool fromStart)
+// FieldLine's label part: the value follows it.
+QString FieldLabel(const QString &label, bool fromStart)
 {
-    static const QString c3n3 = richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s);
-    static const QString j0 = richtext::Code(u"J0"_s);
-    static const QString j8n0c0 = richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s);
-    doc += c3n3;
-    if (fromStart)
-        doc += j0;
-    doc += label;
-    doc += j8n0c0;
+    return richtext::Code(u"C3"_s) + richtext::Code(u"N3"_s) + (fromStart ? richtext::Code(u"J0"_s) : QString())
+        + label + richtext::Code(u"J8"_s) + richtext::Code(u"N0"_s) + richtext::Code(u"C0"_s);
 }
 
 } // namespace
+
+QString FieldLine(const QString &label, const QString &value, bool fromStart, QChar end)
+{
+    return FieldLabel(label, fromStart) + value + end;
+}
 
 SourceColumns::SourceColumns(const QStringList &fields)
 {
@@ -108,13 +102,15 @@ SourceFields ReadSource(const data::Recordset &sources, const SourceColumns &col
                         data::GetFieldText(sources, columns.text)};
 }
 
+// The fixed parts of a source are joined once, so that each source is a few appends.
 ResultsDocumentWriter::ResultsDocumentWriter(const QStringList &selectedNames, bool hebrewDisplay)
     : m_names(selectedNames)
     , m_hebrewDisplay(hebrewDisplay)
-    , m_numberStart(richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s))
-    , m_sefer(SeferString())
-    , m_tsiun(TsiunString())
-    , m_tamlil(TamlilString())
+    , m_beforeNumber(richtext::Code(u"J0"_s) + richtext::Code(u"C8"_s) + richtext::Code(u"N8"_s)
+                     + richtext::NumberOpen)
+    , m_afterNumber(richtext::NumberClose + u".%"_s + FieldLabel(SeferString(), false))
+    , m_tsiunLine(u'%' + FieldLabel(TsiunString(), true))
+    , m_tamlilLine(u'%' + FieldLabel(TamlilString(), true))
 {
 }
 
@@ -125,21 +121,26 @@ QString ResultsDocumentWriter::Header()
 
 void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &source, qint32 number) const
 {
-    doc += m_numberStart;
-    doc += richtext::SourceNumber(number);
-    doc += u".%";
-    AppendFieldLabel(doc, m_sefer, false);
+    // The codes, the number (richtext::SourceNumber written in place) and the book's
+    // label in one append.
+    QVarLengthArray<QChar, 128> head(m_beforeNumber.constBegin(), m_beforeNumber.constEnd());
+    QChar digits[10];
+    qsizetype count = 0;
+    for (quint32 rest = quint32(number); count == 0 || rest != 0; rest /= 10)
+        digits[count++] = QChar(char16_t(u'0' + rest % 10));
+    while (count > 0)
+        head.append(digits[--count]);
+    head.append(m_afterNumber.constData(), m_afterNumber.size());
+    doc.append(head.constData(), head.size());
     doc += CleanDocumentText(source.name);
-    doc += u'%';
     // Only the empty string leaves the place line out: a citation without any value
     // still gets its line, with nothing after the label.
     const QString placeText = source.place.toString();
     if (source.place.isNull() || !placeText.isEmpty()) {
-        AppendFieldLabel(doc, m_tsiun, true);
+        doc += m_tsiunLine;
         doc += CleanDocumentText(placeText);
-        doc += u'%';
     }
-    AppendFieldLabel(doc, m_tamlil, true);
+    doc += m_tamlilLine;
     // The marking finds the reserved characters in its own scan; the rare passage
     // that has one is cleaned first.
     if (!core::TryAppendMarkedNames(doc, source.text, m_names, m_hebrewDisplay))

@@ -80,7 +80,7 @@ public:
 private:
     core::NameSet m_names;
     bool m_hebrewDisplay = true;
-    QString m_numberStart, m_sefer, m_tsiun, m_tamlil;
+    QString m_beforeNumber, m_afterNumber, m_tsiunLine, m_tamlilLine;
 };
 
 // The count line: "סה"כ 12 מקורות", its words swapped and reversed for a display that

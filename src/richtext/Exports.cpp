@@ -177,7 +177,7 @@ public:
 
 private:
     static constexpr int MaxThreads = 8;
-    static constexpr int Batch = 1024;       // paragraphs laid out together
+    static constexpr int Batch = 256;        // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
     Shown Show(const Paragraph &p, const ScreenMeasure &measure) const { return Show(p, measure, m_doc); }

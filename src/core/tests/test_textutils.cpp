@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -34,6 +35,105 @@ QString Legacy(std::initializer_list<int> codes)
 QString M(QStringView name)
 {
     return CodeOpen + name.toString() + CodeClose;
+}
+
+// The marking's rules read one character at a time, with nothing skipped: what the
+// marking's fast scan is compared with.
+bool IsLetterMark(int code)
+{
+    // Maqaf, paseq and sof pasuq are not marks on a letter.
+    return code >= 192 && code <= 210 && code != 206 && code != 208;
+}
+
+bool ChangesLetter(int code)
+{
+    return code == 204 || code == 209 || code == 210;
+}
+
+QString ReferenceMultimode(const QString &token)
+{
+    QString out;
+    const auto add = [&out](QChar c) {
+        const int code = cp1255::CodeOf(c);
+        if (code >= 192 && code <= 203) {
+            out += cp1255::LegacyChar(code - 16);
+            return;
+        }
+        const int delta = code == 204 ? -32 : code == 209 ? 3 : code == 210 ? 2 : 0;
+        if (delta == 0) {
+            out += c;
+            return;
+        }
+        const int last = out.isEmpty() ? -1 : cp1255::CodeOf(out.back());
+        if (last >= 0 && last + delta >= 0 && last + delta <= 255)
+            out.back() = cp1255::LegacyChar(last + delta);
+    };
+    qsizetype i = 0;
+    while (i < token.size() && IsLetterMark(cp1255::CodeOf(token[i])))
+        add(token[i++]);
+    while (i < token.size()) {
+        qsizetype end = i;
+        while (end < token.size() && IsLetterMark(cp1255::CodeOf(token[end])))
+            ++end;
+        if (end == i) {
+            add(token[i++]);
+            continue;
+        }
+        for (qsizetype k = i; k < end; ++k) {
+            if (ChangesLetter(cp1255::CodeOf(token[k])))
+                add(token[k]);
+        }
+        for (qsizetype k = i; k < end; ++k) {
+            if (!ChangesLetter(cp1255::CodeOf(token[k])))
+                add(token[k]);
+        }
+        i = end;
+    }
+    return out;
+}
+
+QString ReferenceMarkNames(const QString &text, const QStringList &names, bool hebrewDisplay)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i + 1;
+        while (end < text.size() && IsWordChar(text[end]) == IsWordChar(text[i]))
+            ++end;
+        const QString token = text.mid(i, end - i);
+        i = end;
+        const QString bare = StripPoints(token);
+        const bool found = names.contains(bare);
+        if (bare != token) {
+            result += (found ? M(u"C1") + M(u"N5") : M(u"N5")) + ReferenceMultimode(token) + M(u"N0")
+                + (found ? M(u"C0") : QString());
+            continue;
+        }
+        const int first = cp1255::CodeOf(token.front());
+        const bool latin = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+        const QString shown = !hebrewDisplay && latin ? ReverseText(token) : token;
+        result += found ? M(u"C1") + M(u"N1") + shown + M(u"N0") + M(u"C0") : shown;
+    }
+    return result;
+}
+
+// Both ways of marking, and the one that stops at a reserved character, against the
+// reference.
+void CompareWithReference(const QString &text, const QStringList &names)
+{
+    const NameSet set(names);
+    const bool reserved = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() == 1 || c.unicode() == 2 || c == CodeOpen || c == CodeClose;
+    });
+    for (const bool hebrewDisplay : {true, false}) {
+        const QString expected = ReferenceMarkNames(text, names, hebrewDisplay);
+        QCOMPARE(MarkNames(text, set, hebrewDisplay), expected);
+        QString byToken = u"x"_s;
+        AppendMarkedNamesByToken(byToken, text, set, hebrewDisplay);
+        QCOMPARE(byToken, u"x"_s + expected);
+        QString tried = u"x"_s;
+        QCOMPARE(TryAppendMarkedNames(tried, text, set, hebrewDisplay), !reserved);
+        QCOMPARE(tried, reserved ? u"x"_s : u"x"_s + expected);
+    }
 }
 
 } // namespace
@@ -294,6 +394,125 @@ private slots:
         QString out = u"before"_s;
         QCOMPARE(TryAppendMarkedNames(out, text, names, false), appended);
         QCOMPARE(out, appended ? u"before"_s + MarkNames(text, names, false) : u"before"_s);
+    }
+
+    void markNamesAgainstReference_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        const QString av = u"\u05D0\u05D1"_s;
+        const QString yitzhak = u"\u05D9\u05E6\u05D7\u05E7"_s;
+        const QString pointed = u"\u05D0\u05B7\u05D1\u05B0\u05E8\u05B8\u05D4\u05B8\u05DD"_s;
+        const QString filler = u"\u05D5\u05D9\u05DC\u05DA \u05D0\u05DC \u05D4\u05DE\u05E7\u05D5\u05DD, "_s;
+        QTest::newRow("first and last of a long passage")
+            << avraham + u" "_s + filler.repeated(3) + avraham << QStringList{avraham};
+        QTest::newRow("names that begin others") << av + u" "_s + avraham + u" \u05D0\u05D1\u05E8 "_s + avraham
+                                                       + u"\u05D9 "_s + av
+                                                << QStringList{av, avraham};
+        QTest::newRow("final mem is another letter")
+            << u"\u05D0\u05D1\u05E8\u05D4\u05DE "_s + avraham << QStringList{avraham};
+        QTest::newRow("pointed name and pointed words") << filler + pointed + u" "_s + filler + pointed
+                                                        << QStringList{avraham};
+        QTest::newRow("maqaf joins two names into one pointed word")
+            << avraham + u"\u05BE"_s + yitzhak + u" "_s + yitzhak << QStringList{avraham, yitzhak};
+        QTest::newRow("reserved characters near a name")
+            << filler + u"\u0001"_s + avraham + u"\u0002 "_s + filler + u"\u0010N5\u0011"_s + avraham
+            << QStringList{avraham};
+        QTest::newRow("controls up to 17 that are not reserved")
+            << u"\t"_s + avraham + u"\n"_s + avraham + u"\r\u0003\u000F\u0012"_s + filler << QStringList{avraham};
+        QTest::newRow("surrogate pairs around and inside")
+            << u"\U0001F600"_s + avraham + u"\U0001F600 "_s + filler + u"\u05D0\U0001F600\u05D1"_s
+            << QStringList{avraham, av};
+        QTest::newRow("glued to a latin letter, digit, apostrophe or quote")
+            << u"a"_s + avraham + u" 1"_s + avraham + u" '"_s + avraham + u" \""_s + avraham + u" "_s + avraham
+                   + u"'"_s
+            << QStringList{avraham};
+        QTest::newRow("latin words reversed or kept")
+            << u"Abc "_s + avraham + u" zeta, Q9 "_s + filler + u"xy"_s << QStringList{avraham};
+        QTest::newRow("legacy characters: a letter, a point, a latin letter")
+            << u"\uF0E0\u05D1 "_s + avraham + u"\uF0C8 \uF041bc "_s + filler
+            << QStringList{u"\uF0E0\u05D1"_s, avraham};
+        QTest::newRow("characters from U+0600 that are not word characters")
+            << u"\u2013"_s + avraham + u"\u201D \u05F0"_s + avraham + u" \uFEFF"_s + filler << QStringList{avraham};
+        QTest::newRow("five first letters: token by token")
+            << filler.repeated(2) + avraham + u" "_s + yitzhak
+            << QStringList{avraham, yitzhak, u"\u05D1"_s, u"\u05D2"_s, u"\u05D3\u05D3"_s};
+        QTest::newRow("a name that starts with a blank") << filler + avraham + u" ,"_s + filler
+                                                         << QStringList{u" "_s, avraham};
+        QTest::newRow("an empty name") << filler + avraham << QStringList{QString(), avraham};
+        QTest::newRow("no names") << pointed + u" "_s + filler + u"abc"_s << QStringList();
+        QTest::newRow("a latin name") << u"David dAvid David"_s + filler << QStringList{u"David"_s};
+    }
+    void markNamesAgainstReference()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        CompareWithReference(text, names);
+    }
+
+    // A word put at every place of passages of 0 to 20 characters, so that it starts and
+    // ends at the passage's ends and on each side of every 8th and 16th character.
+    void markNamesAtEveryPosition_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("names");
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        QTest::newRow("a chosen name") << avraham << QStringList{avraham};
+        QTest::newRow("a chosen name of one letter") << u"\u05D0"_s << QStringList{u"\u05D0"_s};
+        QTest::newRow("a pointed chosen name")
+            << u"\u05D0\u05B7\u05D1\u05B0\u05E8\u05B8\u05D4\u05B8\u05DD"_s << QStringList{avraham};
+        QTest::newRow("a pointed word, shin dot after the vowel")
+            << u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"_s << QStringList{avraham};
+        QTest::newRow("a name in a longer word") << u"\u05D5"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after tav, the last letter") << u"\u05EA"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after U+05EB, past the letters") << u"\u05EB"_s + avraham << QStringList{avraham};
+        QTest::newRow("a name after U+05CF, before the letters") << u"\u05CF"_s + avraham << QStringList{avraham};
+        QTest::newRow("a word whose only point is sheva, the first") << u"\u05D1\u05B0\u05D3"_s << QStringList{avraham};
+        QTest::newRow("a word ending in sof pasuq, the last") << u"\u05D3\u05D5\u05D3\u05C3"_s
+                                                              << QStringList{avraham};
+        QTest::newRow("a reserved character") << u"\u0011"_s << QStringList{avraham};
+        QTest::newRow("a surrogate pair") << u"\U0001F600"_s << QStringList{avraham};
+        QTest::newRow("a latin word") << u"Qrs"_s << QStringList{avraham};
+        QTest::newRow("a legacy point") << u"\uF0C8"_s << QStringList{avraham};
+    }
+    void markNamesAtEveryPosition()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, names);
+        // Words with the names' first letter inside and in front, blanks and punctuation;
+        // and words without it, where nothing else draws the scan's attention.
+        const QStringList fillers = {
+            u"\u05D1\u05D0 \u05D0\u05D1\u05E8. \u05D2\u05D3\u05D4 \u05D0 \u05D5\u05D6,"_s.repeated(2),
+            u"\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6, \u05D7\u05D8\u05D9 \u05DB\u05DC \u05DE\u05E0\u05E1"_s
+                .repeated(2)};
+        for (const QString &filler : fillers) {
+            for (qsizetype length = 0; length <= 20; ++length) {
+                for (qsizetype at = 0; at <= length; ++at) {
+                    const QString text = filler.left(at) + word + filler.mid(at, length - at);
+                    CompareWithReference(text, names);
+                    if (QTest::currentTestFailed()) {
+                        qWarning() << "passage" << text;
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    // Every character up to the end of the Hebrew block, which the marking classes and
+    // codes through tables of its own: as a chosen name, pointed, and beside a name.
+    void markNamesEveryLowCharacter()
+    {
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        for (char16_t u = 0; u < 0x600; ++u) {
+            const QString c(QChar{u});
+            CompareWithReference(c + u"\u05BC\u05B8 "_s + c + u" "_s + c + avraham + u" x"_s + c, {c, avraham});
+            if (QTest::currentTestFailed()) {
+                qWarning() << "character" << Qt::hex << int(u);
+                return;
+            }
+        }
     }
 
     void markNamesReadsTheApplicationState()
