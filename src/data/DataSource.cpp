@@ -1,6 +1,7 @@
 #include "DataSource.h"
 
 #include "Sqlite.h"
+#include "Utf8.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +107,7 @@ QVariant RawValue::ToVariant() const
     case Kind::Float:
         return QVariant(real);
     case Kind::Text:
-        return QVariant(QString::fromUtf8(bytes));
+        return QVariant(DecodeUtf8(bytes));
     case Kind::Blob:
         return QVariant(bytes.toByteArray());
     }
