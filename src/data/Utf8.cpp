@@ -15,11 +15,10 @@ char16_t *DecodeValid(char16_t *out, const unsigned char *p, const unsigned char
 {
     while (p < end) {
 #ifdef __SSE2__
-        // Sixteen ASCII bytes at a time: the text between the words and Latin text.
+        // Sixteen ASCII bytes at a time: Latin text and runs of codes.
         if (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const unsigned high = unsigned(_mm_movemask_epi8(v));
-            if (high == 0) {
+            if (_mm_movemask_epi8(v) == 0) {
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
@@ -27,29 +26,26 @@ char16_t *DecodeValid(char16_t *out, const unsigned char *p, const unsigned char
                 out += 16;
                 continue;
             }
-            // The ASCII before the first other byte, widened as above; the rest is written
-            // again by what follows.
-            const unsigned ascii = unsigned(__builtin_ctz(high));
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(v, zero));
-            p += ascii;
-            out += ascii;
         }
 #endif
-        // A word: two-byte sequences (the Hebrew block) in a row.
-        while (end - p >= 2 && p[0] >= 0xC2 && p[0] < 0xE0 && (p[1] & 0xC0) == 0x80) {
-            *out++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+        // Hebrew words and the spaces between them: two-byte sequences and ASCII, up to
+        // anything else.
+        while (p < end) {
+            const unsigned char c = p[0];
+            if (c < 0x80) {
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            // 110xxxxx 10xxxxxx, not C0 or C1.
+            if (c < 0xC2 || c >= 0xE0 || end - p < 2 || (p[1] & 0xC0) != 0x80)
+                break;
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         }
         if (p == end)
             break;
         const unsigned char c = p[0];
-        if (c < 0x80) {
-            *out++ = c;
-            ++p;
-            continue;
-        }
         if (c >= 0xE0 && c < 0xF0) {
             // Not overlong, not a surrogate.
             const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
