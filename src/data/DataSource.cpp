@@ -72,6 +72,15 @@ QVariant Recordset::Field(int column) const
     return m_rows.at(m_pos).value(column);
 }
 
+const QVariant &Recordset::FieldRef(int column) const
+{
+    static const QVariant null;
+    if (Bof() || Eof())
+        return null;
+    const QVariantList &row = m_rows.at(m_pos);
+    return column >= 0 && column < row.size() ? row.at(column) : null;
+}
+
 QVariant Recordset::Value(qsizetype row, int column) const
 {
     if (row < 0 || row >= m_rows.size())

@@ -28,6 +28,8 @@ public:
     // up in each; -1 when there is none (Field(-1) is then null, as for an unknown name).
     int Column(const QString &name) const;
     QVariant Field(int column) const;
+    // The same, lent rather than copied: valid until the record set is reset.
+    const QVariant &FieldRef(int column) const;
 
     qsizetype RecordCount() const { return m_rows.size(); }
     qsizetype AbsolutePosition() const { return m_pos; }   // -1 before the first, RecordCount() past the last

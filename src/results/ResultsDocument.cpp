@@ -121,6 +121,12 @@ QString ResultsDocumentWriter::Header()
 
 void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &source, qint32 number) const
 {
+    AppendSource(doc, source.name, source.place, source.text, number);
+}
+
+void ResultsDocumentWriter::AppendSource(QString &doc, const QString &name, const QVariant &place,
+                                         const QString &text, qint32 number) const
+{
     // The codes, the number (richtext::SourceNumber written in place) and the book's
     // label in one append.
     QVarLengthArray<QChar, 128> head(m_beforeNumber.constBegin(), m_beforeNumber.constEnd());
@@ -132,19 +138,22 @@ void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &sourc
         head.append(digits[--count]);
     head.append(m_afterNumber.constData(), m_afterNumber.size());
     doc.append(head.constData(), head.size());
-    doc += CleanDocumentText(source.name);
+    if (HasMarkupCharacters(name))
+        doc += CleanDocumentText(name);
+    else
+        doc += name;
     // Only the empty string leaves the place line out: a citation without any value
     // still gets its line, with nothing after the label.
-    const QString placeText = source.place.toString();
-    if (source.place.isNull() || !placeText.isEmpty()) {
+    const QString placeText = place.toString();
+    if (place.isNull() || !placeText.isEmpty()) {
         doc += m_tsiunLine;
         doc += CleanDocumentText(placeText);
     }
     doc += m_tamlilLine;
     // The marking finds the reserved characters in its own scan; the rare passage
     // that has one is cleaned first.
-    if (!core::TryAppendMarkedNames(doc, source.text, m_names, m_hebrewDisplay))
-        core::AppendMarkedNames(doc, CleanDocumentText(source.text), m_names, m_hebrewDisplay);
+    if (!core::TryAppendMarkedNames(doc, text, m_names, m_hebrewDisplay))
+        core::AppendMarkedNames(doc, CleanDocumentText(text), m_names, m_hebrewDisplay);
     doc += u'%';
 }
 
@@ -158,16 +167,27 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     // The columns once, not a search of the field names without case for every field of
     // every row.
     const SourceColumns columns(sources.FieldNames());
+    // The fields as the record set holds them: a text is lent, not copied (a copy is a
+    // count on the string shared with every thread, and at thousands of rows a miss).
+    QString nameHolder, textHolder;
+    const auto text = [&sources](int column, QString &holder) -> const QString & {
+        const QVariant &v = sources.FieldRef(column);
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString *>(v.constData());
+        holder = v.isNull() ? QString() : v.toString();
+        return holder;
+    };
     qsizetype size = 0;
     for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, columns.text).size() + data::GetFieldText(sources, columns.name).size() + 80;
+        size += text(columns.text, textHolder).size() + text(columns.name, nameHolder).size() + 80;
     QString doc;
     doc.reserve(size + size / 8);
     doc += ResultsDocumentWriter::Header();
     qint32 counter = 0;
     sources.MoveFirst();
     while (!sources.Eof()) {
-        writer.AppendSource(doc, ReadSource(sources, columns), ++counter);
+        writer.AppendSource(doc, text(columns.name, nameHolder), sources.FieldRef(columns.place),
+                            text(columns.text, textHolder), ++counter);
         sources.MoveNext();
     }
     result.document = doc;

@@ -73,6 +73,9 @@ public:
     static QString Header();
     // Appends `source` as source `number` (1-based).
     void AppendSource(QString &doc, const SourceFields &source, qint32 number) const;
+    // The same from the fields as they are held, without copies.
+    void AppendSource(QString &doc, const QString &name, const QVariant &place, const QString &text,
+                      qint32 number) const;
 
 private:
     core::NameSet m_names;
