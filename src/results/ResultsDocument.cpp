@@ -5,7 +5,7 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
-#include <QVarLengthArray>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -127,29 +127,45 @@ void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &sourc
 void ResultsDocumentWriter::AppendSource(QString &doc, const QString &name, const QVariant &place,
                                          const QString &text, qint32 number) const
 {
-    // The codes, the number (richtext::SourceNumber written in place) and the book's
-    // label in one append.
-    QVarLengthArray<QChar, 128> head(m_beforeNumber.constBegin(), m_beforeNumber.constEnd());
+    // Everything before the passage in one write: the codes, the number
+    // (richtext::SourceNumber written in place), the book's label and name, the place's
+    // line and the passage's label.
     QChar digits[10];
     qsizetype count = 0;
     for (quint32 rest = quint32(number); count == 0 || rest != 0; rest /= 10)
         digits[count++] = QChar(char16_t(u'0' + rest % 10));
-    while (count > 0)
-        head.append(digits[--count]);
-    head.append(m_afterNumber.constData(), m_afterNumber.size());
-    doc.append(head.constData(), head.size());
-    if (HasMarkupCharacters(name))
-        doc += CleanDocumentText(name);
-    else
-        doc += name;
+    const bool nameToClean = HasMarkupCharacters(name);
+    const QString cleanName = nameToClean ? CleanDocumentText(name) : QString();
+    const QStringView nameText = nameToClean ? QStringView(cleanName) : QStringView(name);
     // Only the empty string leaves the place line out: a citation without any value
     // still gets its line, with nothing after the label.
-    const QString placeText = place.toString();
-    if (place.isNull() || !placeText.isEmpty()) {
-        doc += m_tsiunLine;
-        doc += CleanDocumentText(placeText);
+    QString placeHolder;
+    const QString &placeText = place.typeId() == QMetaType::QString
+        ? *static_cast<const QString *>(place.constData())
+        : (placeHolder = place.toString());
+    const bool placeLine = place.isNull() || !placeText.isEmpty();
+    const bool placeToClean = placeLine && HasMarkupCharacters(placeText);
+    const QString cleanPlace = placeToClean ? CleanDocumentText(placeText) : QString();
+    const QStringView placeView = placeToClean ? QStringView(cleanPlace) : QStringView(placeText);
+    const qsizetype length = m_beforeNumber.size() + count + m_afterNumber.size() + nameText.size()
+        + (placeLine ? m_tsiunLine.size() + placeView.size() : 0) + m_tamlilLine.size();
+    const qsizetype at = doc.size();
+    doc.resize(at + length);
+    QChar *out = doc.data() + at;
+    const auto put = [&out](QStringView piece) {
+        std::memcpy(static_cast<void *>(out), piece.data(), size_t(piece.size()) * sizeof(QChar));
+        out += piece.size();
+    };
+    put(m_beforeNumber);
+    while (count > 0)
+        *out++ = digits[--count];
+    put(m_afterNumber);
+    put(nameText);
+    if (placeLine) {
+        put(m_tsiunLine);
+        put(placeView);
     }
-    doc += m_tamlilLine;
+    put(m_tamlilLine);
     // The marking finds the reserved characters in its own scan; the rare passage
     // that has one is cleaned first.
     if (!core::TryAppendMarkedNames(doc, text, m_names, m_hebrewDisplay))
