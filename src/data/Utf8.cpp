@@ -86,7 +86,8 @@ void DecodeUtf8(QString &out, QByteArrayView bytes)
     // writes up to sixteen units past what it keeps.
     out.resize(bytes.size() + 16);
     char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
-    if (char16_t *written = DecodeValid(begin, p, end)) {
+    // An empty text is Qt's, null or not as it makes it.
+    if (char16_t *written = DecodeValid(begin, p, end); written && written != begin) {
         out.truncate(written - begin);
         return;
     }

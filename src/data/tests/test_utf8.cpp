@@ -24,7 +24,8 @@ void TestUtf8::decodesAsQt_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray hebrew = u"אברהם בן יצחק, שָׁלוֹם"_s.toUtf8();
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("null") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
     QTest::newRow("ascii") << QByteArray("plain text, longer than sixteen bytes: 0123456789");
     QTest::newRow("hebrew") << hebrew;
     QTest::newRow("hebrew after 15 ascii") << (QByteArray(15, 'a') + hebrew);
@@ -48,7 +49,15 @@ void TestUtf8::decodesAsQt_data()
 void TestUtf8::decodesAsQt()
 {
     QFETCH(QByteArray, bytes);
-    QCOMPARE(DecodeUtf8(bytes), QString::fromUtf8(bytes));
+    const QString expected = QString::fromUtf8(bytes);
+    const QString decoded = DecodeUtf8(bytes);
+    QCOMPARE(decoded, expected);
+    // A field's text may be asked whether it is null.
+    QCOMPARE(decoded.isNull(), expected.isNull());
+    QString reused = u"before"_s;
+    DecodeUtf8(reused, bytes);
+    QCOMPARE(reused, expected);
+    QCOMPARE(reused.isNull(), expected.isNull());
 }
 
 // Passages of Hebrew, ASCII, points, longer sequences and broken ones, at every length
