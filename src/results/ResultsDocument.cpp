@@ -193,9 +193,8 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
         holder = v.isNull() ? QString() : v.toString();
         return holder;
     };
-    qsizetype size = 0;
-    for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += text(columns.text, textHolder).size() + text(columns.name, nameHolder).size() + 80;
+    // The room of every passage and name, which the record set counted as it was filled.
+    const qsizetype size = sources.TextSize(columns.text) + sources.TextSize(columns.name) + 80 * sources.RecordCount();
     QString doc;
     doc.reserve(size + size / 8);
     doc += ResultsDocumentWriter::Header();
