@@ -5,6 +5,7 @@
 #include "print/PrintOutput.h"
 #include "richtext/Markup.h"
 
+#include <memory>
 #include <vector>
 
 namespace mavrelon::results {
@@ -12,7 +13,7 @@ namespace {
 
 // For the RTF, whose colour table comes first: for each source, the colour pairs that
 // the codes of it and of every later source name, then 0 for none after the last. The
-// markup is made for this and thrown away; it is cheap beside the layout.
+// markup is made for this and thrown away.
 bool ColorsFrom(const ForEachSource &sources, const ResultsDocumentWriter &writer, std::vector<quint32> &colors)
 {
     QString piece;
@@ -28,14 +29,20 @@ bool ColorsFrom(const ForEachSource &sources, const ResultsDocumentWriter &write
     return read;
 }
 
+// The RTF is held until every colour still to come is in its table. Almost always the
+// first source brings every colour the markup can name; where one has not come after so
+// many sources (no marked name shows), the sources are read once more from the start to
+// learn which colours each one still brings, so that the RTF is not held to its end.
+constexpr qint32 HeldBeforeReading = 64;
+
 // The export of the sources to `write`; for none, nothing.
 qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bool hebrewDisplay,
               const richtext::ExportRequest &request, const std::function<void(const QString &)> &write)
 {
     const ResultsDocumentWriter markup(selectedNames, hebrewDisplay);
+    const bool rich = request.kind == richtext::ExportKind::RichText;
     std::vector<quint32> colorsToCome;
-    if (request.kind == richtext::ExportKind::RichText && !ColorsFrom(sources, markup, colorsToCome))
-        return -1;
+    bool colorsRead = false, failed = false, written = false;
 
     richtext::MarkupReader reader;
     // The header first: the writer reads the style set and the direction from it.
@@ -45,21 +52,35 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
         for (const richtext::Paragraph &p : reader.TakeParagraphs())
             writer->Add(p);
         const QString text = writer->Take(toCome);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             write(text);
+            written = true;
+        }
     };
     QString piece;
     qint32 number = 0;
     const bool read = sources([&](const SourceFields &source) {
+        if (failed)
+            return;
         piece.clear();
         markup.AppendSource(piece, source, ++number);
         reader.Feed(piece);
-        // Every colour may still come where the first reading did not say (another
-        // export, or a query that now gives more rows).
-        const quint32 later = size_t(number) < colorsToCome.size() ? colorsToCome[number] : ~0u;
+        quint32 later = ~0u;
+        if (rich) {
+            if (!written && !colorsRead && number > HeldBeforeReading) {
+                colorsRead = true;
+                failed = !ColorsFrom(sources, markup, colorsToCome);
+                if (failed)
+                    return;
+            }
+            // Every colour may still come where the reading did not say (a query that
+            // now gives more rows).
+            later = !colorsRead ? ResultsDocumentWriter::Colors
+                : size_t(number) < colorsToCome.size() ? colorsToCome[number] : ~0u;
+        }
         pass(reader.HeldColors() | later);
     });
-    if (!read)
+    if (!read || failed)
         return -1;
     if (number == 0)
         return 0;
@@ -73,10 +94,17 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
 
 ForEachSource RecordsOf(data::Recordset &sources)
 {
-    return [&sources](const std::function<void(const SourceFields &)> &source) {
+    return [&sources, depth = std::make_shared<int>(0)](const std::function<void(const SourceFields &)> &source) {
         const SourceColumns columns(sources.FieldNames());
+        // A reading from within another's source leaves the outer one where it was.
+        const qsizetype at = sources.AbsolutePosition();
+        ++*depth;
         for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
             source(ReadSource(sources, columns));
+        if (--*depth > 0) {
+            sources.MoveFirst();
+            sources.Move(at);
+        }
         return true;
     };
 }

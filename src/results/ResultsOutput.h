@@ -28,15 +28,16 @@ namespace mavrelon::results {
 struct SourceFields;
 
 // Calls `source` with every source of a query in order, from the start each time it is
-// called; false when the query failed (the sources passed on are then a part only).
+// called (also from within `source`); false when the query failed (the sources passed on are then a part only).
 using ForEachSource = std::function<bool(const std::function<void(const SourceFields &)> &source)>;
 
 // The records of `sources` (left past the last).
 ForEachSource RecordsOf(data::Recordset &sources);
 
 // The number of sources, or -1 when the query failed. The export goes to `write` in
-// order, a piece at a time; with no source nothing is written. The RTF reads the
-// sources twice: its colour table comes first.
+// order, a piece at a time; with no source nothing is written. The RTF, whose
+// colour table comes first, reads them a second time when a colour the markup can name
+// has not shown in its first sources.
 qint32 ExportResults(const ForEachSource &sources, const QStringList &selectedNames, bool hebrewDisplay,
                      const richtext::ExportRequest &request, const std::function<void(const QString &)> &write);
 

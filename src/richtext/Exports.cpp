@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -32,7 +33,7 @@ bool Included(const Paragraph &p, const ExportRequest &r)
 struct Chunk final {
     int segment = 0;
     int run = 0;
-    QString text;  // drawable: legacy-layout characters decoded
+    QString text;  // drawable: legacy-layout characters decoded; for the RTF, escaped
 };
 
 // What a laid-out paragraph shows, in reading order: for each segment the source's own
@@ -99,24 +100,29 @@ struct Shown final {
 };
 
 // The paragraphs a text export has been given and not yet written: once there are enough
-// of them they are laid out together, on several threads, and written in order. What a
-// paragraph shows depends on it alone. Each thread measures with fonts of its own (font
-// engines are per thread) and the widths go into one shared table, so a word is shaped
-// once whichever thread meets it. A short document is laid out on the calling thread.
+// of them they are laid out together, on several threads, while the caller reads the
+// next ones, and written in order. What a paragraph shows depends on it alone. Each
+// thread measures with fonts of its own (font engines are per thread) and the widths go
+// into one shared table, so a word is shaped once whichever thread meets it. A short
+// document is laid out on the calling thread.
 class LayoutAhead final
 {
 public:
     using Write = std::function<void(const Paragraph &, const Shown &)>;
+    // What a writer makes of a paragraph's chunks that does not depend on the others: done
+    // on the thread that lays the paragraph out.
+    using Prepare = void (*)(Shown &);
 
     LayoutAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
-                const LayoutOptions &options)
-        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options),
+                const LayoutOptions &options, Prepare prepare = nullptr)
+        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options), m_prepare(prepare),
           m_threads(std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads))
     {
     }
 
     ~LayoutAhead()
     {
+        Wait();
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_stop = true;
@@ -126,8 +132,9 @@ public:
             t.join();
     }
 
-    // Writes the paragraph, or keeps a copy of it and writes the batch when it is full:
-    // the first paragraphs of a document go straight through.
+    // Writes the paragraph, or keeps a copy of it; when enough are kept, writes the batch
+    // laid out before and sets the threads on these: the first paragraphs of a document
+    // go straight through.
     void Add(const Paragraph &p, const Write &write)
     {
         if (m_threads < 2 || m_seen < MinParallel) {
@@ -140,36 +147,31 @@ public:
             for (const Run &run : seg.runs)
                 m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) >= Batch)
-            Flush(write);
+        if (int(m_pending.size()) >= Batch) {
+            WriteLaidOut(write);
+            m_batch.swap(m_pending);
+            m_batchColors = std::exchange(m_colors, 0u);
+            Launch();
+        }
     }
 
     // The colour pairs ("Ck" as bit k) of the paragraphs not yet written.
-    quint32 Colors() const { return m_colors; }
+    quint32 Colors() const { return m_colors | m_batchColors; }
 
     void Flush(const Write &write)
     {
+        WriteLaidOut(write);
         const int n = int(m_pending.size());
-        m_shown.assign(n, Shown{});
         if (m_threads < 2 || n < MinParallel) {
             for (int i = 0; i < n; ++i)
-                m_shown[i] = Show(m_pending[i], m_measure);
+                write(m_pending[i], Show(m_pending[i], m_measure));
+            m_pending.clear();
         } else {
-            Start();
-            {
-                const std::lock_guard<std::mutex> guard(m_lock);
-                m_next = 0;
-                m_busy = int(m_workers.size());
-                ++m_round;
-            }
-            m_wake.notify_all();
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_idle.wait(guard, [this] { return m_busy == 0; });
+            m_batch.swap(m_pending);
+            m_batchColors = std::exchange(m_colors, 0u);
+            Launch();
+            WriteLaidOut(write);
         }
-        for (int i = 0; i < n; ++i)
-            write(m_pending[i], m_shown[i]);
-        m_pending.clear();
-        m_shown.clear();
         m_colors = 0;
     }
 
@@ -178,16 +180,55 @@ private:
     static constexpr int Batch = 256;        // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
-    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const
+    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const { return Show(p, measure, m_doc); }
+
+    Shown Show(const Paragraph &p, const ScreenMeasure &measure, const Document &doc) const
     {
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, measure, m_options);
-        return Shown{Chunks(p, pl), pl.truncated};
+        const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
+        Shown shown{Chunks(p, pl), pl.truncated};
+        if (m_prepare)
+            m_prepare(shown);
+        return shown;
     }
 
-    void Start()
+    // Sets the threads on the batch.
+    void Launch()
     {
         while (int(m_workers.size()) < m_threads)
             m_workers.emplace_back([this] { Work(); });
+        m_shown.assign(m_batch.size(), Shown{});
+        // The caller reads on meanwhile, into the document whose header this is.
+        m_batchDoc.header = m_doc.header;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_next = 0;
+            m_busy = int(m_workers.size());
+            ++m_round;
+        }
+        m_launched = true;
+        m_wake.notify_all();
+    }
+
+    void Wait()
+    {
+        if (!m_launched)
+            return;
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.wait(guard, [this] { return m_busy == 0; });
+        m_launched = false;
+    }
+
+    // The batch the threads were set on, when they are done with it.
+    void WriteLaidOut(const Write &write)
+    {
+        if (!m_launched)
+            return;
+        Wait();
+        for (size_t i = 0; i < m_batch.size(); ++i)
+            write(m_batch[i], m_shown[i]);
+        m_batch.clear();
+        m_shown.clear();
+        m_batchColors = 0;
     }
 
     void Work()
@@ -202,9 +243,9 @@ private:
                     return;
                 round = m_round;
             }
-            const int n = int(m_pending.size());
+            const int n = int(m_batch.size());
             for (int i = m_next++; i < n; i = m_next++)
-                m_shown[i] = Show(m_pending[i], measure);
+                m_shown[i] = Show(m_batch[i], measure, m_batchDoc);
             bool last = false;
             {
                 const std::lock_guard<std::mutex> guard(m_lock);
@@ -219,11 +260,15 @@ private:
     const ViewStyles &m_styles;
     const ScreenMeasure &m_measure;
     const LayoutOptions m_options;
+    const Prepare m_prepare;
     const int m_threads;
-    std::vector<Paragraph> m_pending;
+    std::vector<Paragraph> m_pending;  // read, not yet laid out
+    std::vector<Paragraph> m_batch;    // being laid out, or laid out and not yet written
     std::vector<Shown> m_shown;
-    quint32 m_colors = 0;
+    Document m_batchDoc;  // the header m_batch is laid out with
+    quint32 m_colors = 0, m_batchColors = 0;
     int m_seen = 0;
+    bool m_launched = false;  // the threads were set on m_batch and it is not yet written
     SharedWidths m_shared;
     std::vector<std::thread> m_workers;
     std::mutex m_lock;
@@ -301,48 +346,91 @@ private:
     bool m_first = true;
 };
 
-// Decimal digits without a temporary string: RTF writes one number per character.
-void AppendNumber(QString &out, int n)
+// The RTF of one UTF-16 unit outside the printable ASCII: "\\uN" (N signed, as RTF
+// counts), then the code page's byte for readers without Unicode, or "?".
+void AppendUnitEscape(QString &out, char16_t u)
 {
-    if (n < 0) {
-        out += u'-';
-        n = -n;
+    out += u"\\u";
+    out += QString::number(qint16(u));
+    const QChar c(u);
+    const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
+    if (code >= 128) {
+        static constexpr char16_t hex[] = u"0123456789abcdef";
+        out += u"\\'";
+        out += QChar(hex[code >> 4]);
+        out += QChar(hex[code & 15]);
+    } else {
+        out += u'?';
     }
-    char16_t digits[12];
-    int count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (count > 0)
-        out += QChar(digits[--count]);
 }
 
-QString RtfEscape(const QString &text)
+// "\\u-32768\\'xx" is the longest.
+constexpr qsizetype MaxEscape = 12;
+
+// The escapes of every unit below U+0800 (Latin, Hebrew, the code page's letters and
+// points), made once: RTF escapes almost every character of a Hebrew text.
+class EscapeTable final
 {
-    QString out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'{' || u == u'}') {
-            out += u'\\';
-            out += c;
-        } else if (u >= 32 && u < 128) {
-            out += c;
-        } else {
-            out += u"\\u";
-            AppendNumber(out, qint16(u));
-            const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
-            if (code >= 128) {
-                static constexpr char16_t hex[] = u"0123456789abcdef";
-                out += u"\\'";
-                out += QChar(hex[code >> 4]);
-                out += QChar(hex[code & 15]);
+public:
+    static constexpr char16_t Size = 0x800;
+
+    EscapeTable()
+    {
+        QString escape;
+        for (char16_t u = 0; u < Size; ++u) {
+            escape.clear();
+            if (u == u'\\' || u == u'{' || u == u'}') {
+                escape += u'\\';
+                escape += QChar(u);
+            } else if (u >= 32 && u < 128) {
+                escape += QChar(u);
             } else {
-                out += u'?';
+                AppendUnitEscape(escape, u);
             }
+            m_size[u] = quint8(escape.size());
+            for (qsizetype i = 0; i < escape.size(); ++i)
+                m_text[u][i] = escape.at(i).unicode();
         }
     }
+
+    char16_t *Write(char16_t *to, char16_t u) const
+    {
+        return std::copy_n(m_text[u], m_size[u], to);
+    }
+
+private:
+    char16_t m_text[Size][MaxEscape];
+    quint8 m_size[Size];
+};
+
+} // namespace
+
+void AppendRtfEscaped(QString &out, QStringView text)
+{
+    static const EscapeTable table;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * MaxEscape);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *to = begin + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < EscapeTable::Size) {
+            to = table.Write(to, u);
+        } else {
+            QString escape;
+            AppendUnitEscape(escape, u);
+            to = std::copy_n(reinterpret_cast<const char16_t *>(escape.constData()), escape.size(), to);
+        }
+    }
+    out.resize(to - begin);
+}
+
+namespace {
+
+QString RtfEscape(QStringView text)
+{
+    QString out;
+    AppendRtfEscaped(out, text);
     return out;
 }
 
@@ -357,7 +445,7 @@ public:
         , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
         , m_measure(m_styles.fonts)
         , m_options(Options(r, r.width))
-        , m_ahead(doc, r, m_styles, m_measure, m_options)
+        , m_ahead(doc, r, m_styles, m_measure, m_options, EscapeChunks)
     {
         for (int k = 0; k < StyleCount; ++k) {
             // Pointed text is written as Unicode letters and points, so it goes with a
@@ -375,6 +463,8 @@ public:
             + QString::number(column);
         m_direction = doc.header.rightToLeft ? u"\\rtlpar\\qr"_s : u"\\ltrpar\\ql"_s;
         m_spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
+        m_pard[0] = u"\\pard"_s + m_direction + m_spacing + m_tab + u' ';
+        m_pard[1] = u"\\pard"_s + m_direction + m_spacing + m_tab + m_hanging + u' ';
     }
 
     void Add(const Paragraph &p) override
@@ -416,31 +506,54 @@ private:
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
         QString &body = m_out;
-        body += u"\\pard"_s + m_direction + m_spacing + m_tab + (hangs ? m_hanging : QString()) + u' ';
+        body += m_pard[hangs ? 1 : 0];
         int segment = -1;
         for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
-                body += u"\\tab "_s;
+                body += u"\\tab ";
             segment = chunk.segment;
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
-            const settings::FontStyle &f = m_styles.fonts[run.style];
-            const ColorPair &cp = m_styles.colors[run.color];
-            body += (m_doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s
-                + QString::number(run.style) + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
-            if (f.bold)
-                body += u"\\b"_s;
-            if (f.italic)
-                body += u"\\i"_s;
-            if (f.underline)
-                body += u"\\ul"_s;
-            body += u"\\cf"_s + QString::number(ColorIndex(cp.fore));
-            if (HasBack(cp))
-                body += u"\\highlight"_s + QString::number(ColorIndex(cp.back));
-            body += u' ' + RtfEscape(chunk.text) + u'}';
+            body += RunStart(run.style, run.color);
+            body += chunk.text;
+            body += u'}';
         }
-        if (pl.truncated)
-            body += u"{\\f0 "_s + RtfEscape(ContinuationSign()) + u'}';
-        body += u"\\par\r\n"_s;
+        if (pl.truncated) {
+            body += u"{\\f0 ";
+            AppendRtfEscaped(body, ContinuationSign());
+            body += u'}';
+        }
+        body += u"\\par\r\n";
+    }
+
+    // The chunks' text as RTF.
+    static void EscapeChunks(Shown &shown)
+    {
+        for (Chunk &chunk : shown.chunks)
+            chunk.text = RtfEscape(chunk.text);
+    }
+
+    // What opens a run of a style and a colour pair, made when first used: making it
+    // enters the pair's colours in the table, in the order the text first uses them.
+    const QString &RunStart(int style, int color)
+    {
+        QString &start = m_runStarts[style * ColorCount + color];
+        if (!start.isEmpty())
+            return start;
+        const settings::FontStyle &f = m_styles.fonts[style];
+        const ColorPair &cp = m_styles.colors[color];
+        start = (m_doc.header.rightToLeft ? u"{\\rtlch"_s : u"{\\ltrch"_s) + u"\\f"_s + QString::number(style)
+            + u"\\fs"_s + QString::number(qMax(1, f.size) * 2);
+        if (f.bold)
+            start += u"\\b"_s;
+        if (f.italic)
+            start += u"\\i"_s;
+        if (f.underline)
+            start += u"\\ul"_s;
+        start += u"\\cf"_s + QString::number(ColorIndex(cp.fore));
+        if (HasBack(cp))
+            start += u"\\highlight"_s + QString::number(ColorIndex(cp.back));
+        start += u' ';
+        return start;
     }
 
     static bool HasBack(const ColorPair &cp) { return cp.back.isValid() && cp.back != Qt::white; }
@@ -476,6 +589,8 @@ private:
     LayoutAhead m_ahead;
     const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
+    QString m_pard[2];  // a paragraph's start: without and with a hanging indent
+    std::array<QString, StyleCount * ColorCount> m_runStarts;
     QList<QColor> m_colors;
     bool m_started = false;  // the header and colour table are out
 };

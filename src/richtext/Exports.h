@@ -57,6 +57,10 @@ protected:
     QString m_out;
 };
 
+// Appends the RTF of a text: "\\", "{" and "}" escaped, printable ASCII as it is, every
+// other UTF-16 unit as "\\uN" (N signed) and its Windows-1255 byte ("\\'xx") or "?".
+void AppendRtfEscaped(QString &out, QStringView text);
+
 // Print text of an already broken print layout is the engine's input; these name its
 // items so that the reader and the writer agree.
 inline constexpr auto HebrewLineMarker = u"*HEBREW*";

@@ -173,6 +173,56 @@ private slots:
         }
     }
 
+    // Where no name is marked, the marked names' colour never comes: the RTF still comes
+    // out as it goes (its sources read a second time from within the first reading) and
+    // is the whole document's RTF; with the names marked it is out before that.
+    void richTextWithoutMarkedNames_data()
+    {
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<bool>("readTwice");
+        QTest::newRow("no name marked") << QStringList{} << true;
+        QTest::newRow("every name marked") << AllNames(u"M"_s) << false;
+    }
+    void richTextWithoutMarkedNames()
+    {
+        QFETCH(QStringList, marked);
+        QFETCH(bool, readTwice);
+        data::DataSource sources;
+        QVERIFY(RunSources(sources, u"M"_s, AllNames(u"M"_s)));
+        data::Recordset &rs = sources.recordset();
+        QVERIFY(rs.RecordCount() > 100);
+        const richtext::Document doc =
+            richtext::ParseDocument(results::BuildResultsDocument(rs, marked, true).document);
+        richtext::ExportRequest request;
+        request.kind = richtext::ExportKind::RichText;
+        request.settingsRoot = m_dir.filePath(u"settings.ini"_s);
+        request.limitExtracts = true;
+        const results::ForEachSource all = results::RecordsOf(rs);
+        int readings = 0;
+        const results::ForEachSource counted = [&](const std::function<void(const results::SourceFields &)> &source) {
+            ++readings;
+            return all(source);
+        };
+        QString streamed;
+        int pieces = 0;
+        const qint32 count = results::ExportResults(counted, marked, true, request, [&](const QString &text) {
+            streamed += text;
+            ++pieces;
+        });
+        QCOMPARE(count, qint32(rs.RecordCount()));
+        QCOMPARE(streamed, richtext::ExportDocument(doc, request));
+        QCOMPARE(readings, readTwice ? 2 : 1);
+        QVERIFY(pieces > 10);
+        // The promise the RTF is held on: no source names a colour outside the set.
+        const results::ResultsDocumentWriter writer(marked, true);
+        qint32 number = 0;
+        all([&](const results::SourceFields &source) {
+            QString piece;
+            writer.AppendSource(piece, source, ++number);
+            QCOMPARE(richtext::ColorCodes(piece) & ~results::ResultsDocumentWriter::Colors, 0u);
+        });
+    }
+
     // The printer is given what it is given for the whole markup.
     void printedAsWhole_data()
     {

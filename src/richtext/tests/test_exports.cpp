@@ -1,5 +1,6 @@
 #include "FakeMeasure.h"
 #include "Fixtures.h"
+#include "core/Codec1255.h"
 #include "core/LegacyLayout.h"
 #include "core/TextUtils.h"
 #include "richtext/Exports.h"
@@ -142,6 +143,7 @@ private slots:
     void streamedAsWhole_data();
     void streamedAsWhole();
     void richTextStreamsOnceColoursAreKnown();
+    void rtfEscapesEveryUnit();
     void threadsLayOutAsOne_data();
     void threadsLayOutAsOne();
     void threadsMeasureAsOne();
@@ -684,6 +686,35 @@ void TestExports::richTextStreamsOnceColoursAreKnown()
         wary->Add(p);
         QVERIFY(wary->Take(~0u).isEmpty());
     }
+}
+
+// Every UTF-16 unit, lone surrogates and the legacy layout's characters among them, is
+// escaped by the rule, alone and after other text (the escapes are written in place).
+void TestExports::rtfEscapesEveryUnit()
+{
+    auto rule = [](char16_t u) -> QString {
+        if (u == u'\\' || u == u'{' || u == u'}')
+            return u'\\' + QString(QChar(u));
+        if (u >= 32 && u < 128)
+            return QString(QChar(u));
+        const QChar c(u);
+        const int code = core::cp1255::IsLegacy(c) ? -1 : core::cp1255::CodeOf(c);
+        return u"\\u"_s + QString::number(qint16(u))
+            + (code >= 128 ? u"\\'"_s + QString::number(code, 16).rightJustified(2, u'0') : u"?"_s);
+    };
+    QString all, expected;
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        QString one;
+        AppendRtfEscaped(one, QString(QChar(char16_t(u))));
+        const QString want = rule(char16_t(u));
+        if (one != want)
+            QFAIL(qPrintable(u"U+%1: %2, not %3"_s.arg(u, 4, 16, QChar(u'0')).arg(one, want)));
+        all += QChar(char16_t(u));
+        expected += want;
+    }
+    QString out = u"x"_s;
+    AppendRtfEscaped(out, all);
+    QCOMPARE(out, u"x"_s + expected);
 }
 
 QTEST_MAIN(TestExports)
