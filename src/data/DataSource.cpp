@@ -1,6 +1,7 @@
 #include "DataSource.h"
 
 #include "Sqlite.h"
+#include "Utf8.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +72,15 @@ QVariant Recordset::Field(int column) const
     return m_rows.at(m_pos).value(column);
 }
 
+const QVariant &Recordset::FieldRef(int column) const
+{
+    static const QVariant null;
+    if (Bof() || Eof())
+        return null;
+    const QVariantList &row = m_rows.at(m_pos);
+    return column >= 0 && column < row.size() ? row.at(column) : null;
+}
+
 QVariant Recordset::Value(qsizetype row, int column) const
 {
     if (row < 0 || row >= m_rows.size())
@@ -78,10 +88,28 @@ QVariant Recordset::Value(qsizetype row, int column) const
     return m_rows.at(row).value(column);
 }
 
+qsizetype Recordset::TextLength(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return static_cast<const QString *>(value.constData())->size();
+    return value.isNull() ? 0 : value.toString().size();
+}
+
 void Recordset::Reset(QStringList fields, QVector<QVariantList> rows)
+{
+    QList<qsizetype> sizes(fields.size(), 0);
+    for (const QVariantList &row : std::as_const(rows)) {
+        for (qsizetype c = 0; c < row.size() && c < sizes.size(); ++c)
+            sizes[c] += TextLength(row.at(c));
+    }
+    Reset(std::move(fields), std::move(rows), std::move(sizes));
+}
+
+void Recordset::Reset(QStringList fields, QVector<QVariantList> rows, QList<qsizetype> textSizes)
 {
     m_fields = std::move(fields);
     m_rows = std::move(rows);
+    m_textSizes = std::move(textSizes);
     m_pos = m_rows.isEmpty() ? -1 : 0;
 }
 
@@ -106,7 +134,7 @@ QVariant RawValue::ToVariant() const
     case Kind::Float:
         return QVariant(real);
     case Kind::Text:
-        return QVariant(QString::fromUtf8(bytes));
+        return QVariant(DecodeUtf8(bytes));
     case Kind::Blob:
         return QVariant(bytes.toByteArray());
     }
@@ -153,7 +181,7 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
 
 bool DataSource::Refresh()
 {
-    m_recordset.Reset({}, {});
+    m_recordset.Reset({}, {}, {});
     m_lastError.clear();
     if (m_recordSource.isEmpty()) {
         m_lastError = u"no record source"_s;
@@ -172,11 +200,14 @@ bool DataSource::Refresh()
     for (int c = 0; c < stmt.ColumnCount(); ++c)
         fields.append(stmt.ColumnName(c));
     QVector<QVariantList> rows;
+    QList<qsizetype> sizes(fields.size(), 0);
     while (stmt.Step()) {
         QVariantList row;
         row.reserve(fields.size());
-        for (int c = 0; c < int(fields.size()); ++c)
+        for (int c = 0; c < int(fields.size()); ++c) {
             row.append(stmt.Value(c));
+            sizes[c] += Recordset::TextLength(row.constLast());
+        }
         rows.append(std::move(row));
     }
     if (!stmt.Error().isEmpty()) {
@@ -184,7 +215,7 @@ bool DataSource::Refresh()
         m_lastError = stmt.Error();
         return false;
     }
-    m_recordset.Reset(std::move(fields), std::move(rows));
+    m_recordset.Reset(std::move(fields), std::move(rows), std::move(sizes));
     return true;
 }
 

@@ -28,17 +28,29 @@ public:
     // up in each; -1 when there is none (Field(-1) is then null, as for an unknown name).
     int Column(const QString &name) const;
     QVariant Field(int column) const;
+    // The same, lent rather than copied: valid until the record set is reset.
+    const QVariant &FieldRef(int column) const;
 
     qsizetype RecordCount() const { return m_rows.size(); }
     qsizetype AbsolutePosition() const { return m_pos; }   // -1 before the first, RecordCount() past the last
     QVariant Value(qsizetype row, int column) const;
     const QStringList &FieldNames() const { return m_fields; }
 
+    // The characters of the values of `column` as text, over every row: what a document
+    // of them reserves, known without reading each row again. 0 for no such column.
+    qsizetype TextSize(int column) const { return m_textSizes.value(column); }
+
     void Reset(QStringList fields, QVector<QVariantList> rows);
+    // The same with TextSize of each column counted by the caller as it filled the rows.
+    void Reset(QStringList fields, QVector<QVariantList> rows, QList<qsizetype> textSizes);
+
+    // A value's length as text, as TextSize counts it.
+    static qsizetype TextLength(const QVariant &value);
 
 private:
     QStringList m_fields;
     QVector<QVariantList> m_rows;
+    QList<qsizetype> m_textSizes;
     qsizetype m_pos = -1;
 };
 

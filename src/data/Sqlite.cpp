@@ -1,6 +1,7 @@
 #include "Sqlite.h"
 
 #include "DataSource.h"
+#include "Utf8.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -270,7 +271,7 @@ QVariant Statement::Value(int column) const
         const int size = sqlite3_column_bytes(m_stmt, column);
         // The decoder reserves a UTF-16 unit for every byte, twice what Hebrew text needs;
         // a result set keeps its texts, so the spare room is given back (in place).
-        QString value = QString::fromUtf8(text, size);
+        QString value = DecodeUtf8(QByteArrayView(text, size));
         if (value.capacity() - value.size() > 64)
             value.squeeze();
         return QVariant(std::move(value));

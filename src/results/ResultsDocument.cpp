@@ -5,7 +5,7 @@
 #include "data/DataSource.h"
 #include "richtext/Markup.h"
 
-#include <QVarLengthArray>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -121,30 +121,55 @@ QString ResultsDocumentWriter::Header()
 
 void ResultsDocumentWriter::AppendSource(QString &doc, const SourceFields &source, qint32 number) const
 {
-    // The codes, the number (richtext::SourceNumber written in place) and the book's
-    // label in one append.
-    QVarLengthArray<QChar, 128> head(m_beforeNumber.constBegin(), m_beforeNumber.constEnd());
+    AppendSource(doc, source.name, source.place, source.text, number);
+}
+
+void ResultsDocumentWriter::AppendSource(QString &doc, const QString &name, const QVariant &place,
+                                         const QString &text, qint32 number) const
+{
+    // Everything before the passage in one write: the codes, the number
+    // (richtext::SourceNumber written in place), the book's label and name, the place's
+    // line and the passage's label.
     QChar digits[10];
     qsizetype count = 0;
     for (quint32 rest = quint32(number); count == 0 || rest != 0; rest /= 10)
         digits[count++] = QChar(char16_t(u'0' + rest % 10));
-    while (count > 0)
-        head.append(digits[--count]);
-    head.append(m_afterNumber.constData(), m_afterNumber.size());
-    doc.append(head.constData(), head.size());
-    doc += CleanDocumentText(source.name);
+    const bool nameToClean = HasMarkupCharacters(name);
+    const QString cleanName = nameToClean ? CleanDocumentText(name) : QString();
+    const QStringView nameText = nameToClean ? QStringView(cleanName) : QStringView(name);
     // Only the empty string leaves the place line out: a citation without any value
     // still gets its line, with nothing after the label.
-    const QString placeText = source.place.toString();
-    if (source.place.isNull() || !placeText.isEmpty()) {
-        doc += m_tsiunLine;
-        doc += CleanDocumentText(placeText);
+    QString placeHolder;
+    const QString &placeText = place.typeId() == QMetaType::QString
+        ? *static_cast<const QString *>(place.constData())
+        : (placeHolder = place.toString());
+    const bool placeLine = place.isNull() || !placeText.isEmpty();
+    const bool placeToClean = placeLine && HasMarkupCharacters(placeText);
+    const QString cleanPlace = placeToClean ? CleanDocumentText(placeText) : QString();
+    const QStringView placeView = placeToClean ? QStringView(cleanPlace) : QStringView(placeText);
+    const qsizetype length = m_beforeNumber.size() + count + m_afterNumber.size() + nameText.size()
+        + (placeLine ? m_tsiunLine.size() + placeView.size() : 0) + m_tamlilLine.size();
+    const qsizetype at = doc.size();
+    doc.resize(at + length);
+    QChar *out = doc.data() + at;
+    const auto put = [&out](QStringView piece) {
+        std::memcpy(static_cast<void *>(out), piece.data(), size_t(piece.size()) * sizeof(QChar));
+        out += piece.size();
+    };
+    put(m_beforeNumber);
+    while (count > 0)
+        *out++ = digits[--count];
+    put(m_afterNumber);
+    put(nameText);
+    if (placeLine) {
+        put(m_tsiunLine);
+        put(placeView);
     }
-    doc += m_tamlilLine;
+    put(m_tamlilLine);
     // The marking finds the reserved characters in its own scan; the rare passage
     // that has one is cleaned first.
-    if (!core::TryAppendMarkedNames(doc, source.text, m_names, m_hebrewDisplay))
-        core::AppendMarkedNames(doc, CleanDocumentText(source.text), m_names, m_hebrewDisplay);
+    if (!core::TryAppendMarkedNames(doc, text, m_names, m_hebrewDisplay))
+        core::AppendMarkedNames(doc, CleanDocumentText(text), m_names, m_hebrewDisplay);
     doc += u'%';
 }
 
@@ -158,16 +183,26 @@ ResultsDocument BuildResultsDocument(data::Recordset &sources, const QStringList
     // The columns once, not a search of the field names without case for every field of
     // every row.
     const SourceColumns columns(sources.FieldNames());
-    qsizetype size = 0;
-    for (sources.MoveFirst(); !sources.Eof(); sources.MoveNext())
-        size += data::GetFieldText(sources, columns.text).size() + data::GetFieldText(sources, columns.name).size() + 80;
+    // The fields as the record set holds them: a text is lent, not copied (a copy is a
+    // count on the string shared with every thread, and at thousands of rows a miss).
+    QString nameHolder, textHolder;
+    const auto text = [&sources](int column, QString &holder) -> const QString & {
+        const QVariant &v = sources.FieldRef(column);
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString *>(v.constData());
+        holder = v.isNull() ? QString() : v.toString();
+        return holder;
+    };
+    // The room of every passage and name, which the record set counted as it was filled.
+    const qsizetype size = sources.TextSize(columns.text) + sources.TextSize(columns.name) + 80 * sources.RecordCount();
     QString doc;
     doc.reserve(size + size / 8);
     doc += ResultsDocumentWriter::Header();
     qint32 counter = 0;
     sources.MoveFirst();
     while (!sources.Eof()) {
-        writer.AppendSource(doc, ReadSource(sources, columns), ++counter);
+        writer.AppendSource(doc, text(columns.name, nameHolder), sources.FieldRef(columns.place),
+                            text(columns.text, textHolder), ++counter);
         sources.MoveNext();
     }
     result.document = doc;

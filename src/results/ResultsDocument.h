@@ -73,6 +73,9 @@ public:
     static QString Header();
     // Appends `source` as source `number` (1-based).
     void AppendSource(QString &doc, const SourceFields &source, qint32 number) const;
+    // The same from the fields as they are held, without copies.
+    void AppendSource(QString &doc, const QString &name, const QVariant &place, const QString &text,
+                      qint32 number) const;
     // The colour pairs ("Ck" as bit k) a source's markup can name: its number ("C8"), the
     // labels ("C3"), the values ("C0") and the marked names ("C1").
     static constexpr quint32 Colors = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 8;

@@ -91,7 +91,7 @@ struct SourcesFormat {
 };
 constexpr SourcesFormat SourcesFormats[] = {
     {u"rows", nullptr},   // WriteSourcesRows, without a session
-    {u"markup", WriteSourcesMarkup},
+    {u"markup", WriteSourcesMarkup, true},
 #ifndef MAVRELON_CLI_DATA_ONLY
     // The data-only program hands these to the full one before it gets here.
     {u"text", WriteSourcesText, true},

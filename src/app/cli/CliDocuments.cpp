@@ -5,8 +5,12 @@
 #include "data/DataSource.h"
 #include "data/Query.h"
 #include "data/QuerySession.h"
+#include "data/Utf8.h"
 #include "results/ResultsDocument.h"
 #include "results/SourceDocuments.h"
+
+#include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,9 @@ using namespace Qt::StringLiterals;
 // the extract and bibliography documents.
 namespace mavrelon::cli {
 namespace {
+
+// The UTF-16 a streamed document holds before it is written out as UTF-8.
+constexpr qsizetype PieceSize = 1 << 15;
 
 // The source with 1-based number `n` of the sources query, as the results window
 // positions the record set on it.
@@ -30,18 +37,56 @@ bool PositionOnSource(Context &ctx, data::Recordset &sources, int n)
 
 } // namespace
 
-QString ResultsMarkup(data::QuerySession &session)
-{
-    const core::AppState &state = core::State();
-    return results::BuildResultsDocument(session.datNameCard.recordset(), state.SelectedNames, state.HebrewDisplay)
-        .document;
-}
-
+// The results document a source at a time from the rows as the database gives them,
+// written as UTF-8 after each source: no record set of every row and no document in
+// UTF-16. The whole output is kept until the query has run to its end, so that a query
+// that fails part way writes nothing, as the rows format does.
 int WriteSourcesMarkup(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
 {
+    const core::AppState &state = core::State();
+    const data::Query query =
+        data::SourcesQuery(session.NameType, state.SelectedNames, state.BookKindFilter, state.CommunityFilter);
+    if (query.isEmpty())
+        return QueryFailed(ctx, QString());
+    const results::ResultsDocumentWriter writer(state.SelectedNames, state.HebrewDisplay);
+    QByteArray bytes;
+    QString piece = results::ResultsDocumentWriter::Header();
+    std::optional<results::SourceColumns> columns;
+    // The name and the passage are decoded into the same two strings at every row.
+    results::SourceFields source;
+    const auto read = [](QString &out, const QList<data::RawValue> &values, int column) {
+        if (column < 0 || column >= values.size() || values.at(column).kind == data::RawValue::Kind::Null)
+            out.truncate(0);
+        else if (values.at(column).kind == data::RawValue::Kind::Text)
+            data::DecodeUtf8(out, values.at(column).bytes);
+        else
+            out = values.at(column).ToVariant().toString();
+    };
+    qint32 count = 0;
+    QString error;
+    const bool ok = data::ForEachRow(
+        ctx.databasePath, query, [&columns](const QStringList &names) { columns.emplace(names); },
+        [&](const QList<data::RawValue> &values) {
+            read(source.name, values, columns->name);
+            const int place = columns->place;
+            source.place = place >= 0 && place < values.size() ? values.at(place).ToVariant() : QVariant();
+            read(source.text, values, columns->text);
+            writer.AppendSource(piece, source, ++count);
+            if (piece.size() >= PieceSize) {
+                data::AppendUtf8(bytes, piece);
+                piece.truncate(0);
+            }
+        },
+        &error);
+    if (!ok)
+        return QueryFailed(ctx, error);
+    if (count == 0)
+        return NoSourcesFound(ctx);
     if (!formatArgs.isEmpty())
         return UsageError(ctx, u"unknown option: "_s + formatArgs.first());
-    WriteLarge(ctx.out, ResultsMarkup(session));
+    data::AppendUtf8(bytes, piece);
+    ctx.out.flush();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     return 0;
 }
 

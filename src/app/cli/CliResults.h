@@ -11,9 +11,6 @@ class QuerySession;
 // The formats of `sources` that go through the results document.
 namespace mavrelon::cli {
 
-// The results document of the session's sources, as the results window builds it.
-QString ResultsMarkup(data::QuerySession &session);
-
 // markup: the exact results document.
 int WriteSourcesMarkup(Context &ctx, data::QuerySession &session, const QStringList &formatArgs);
 // text, rtf, print: its export through the view's layout.

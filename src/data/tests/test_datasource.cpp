@@ -19,6 +19,7 @@ private slots:
     void emptyResult();
     void keepsResultUntilNextRefresh();
     void fieldsByNameAndNull();
+    void textSizeCountsEveryRow();
     void failingRefresh_data();
     void failingRefresh();
     void failedRefreshDropsOldResult();
@@ -131,6 +132,34 @@ void TestDataSource::fieldsByNameAndNull()
     QCOMPARE(GetFieldText(rs, u"Book_Num"_s), u"20"_s);
     QVERIFY(!rs.HasField(u"Nonexistent"_s));
     QVERIFY(rs.Field(u"Nonexistent"_s).isNull());
+}
+
+// What a document reserves from TextSize must be what reading every row would give,
+// for text, Null and numbers alike, filled by a query or given to Reset.
+void TestDataSource::textSizeCountsEveryRow()
+{
+    DataSource ds = Source(u"SELECT * FROM Card ORDER BY Num"_s);
+    QVERIFY(ds.Refresh());
+    Recordset &rs = ds.recordset();
+    QVERIFY(rs.RecordCount() > 1);
+    QList<QVariantList> rows;
+    for (int c = -1; c <= int(rs.FieldNames().size()); ++c) {
+        qsizetype expected = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            expected += GetFieldText(rs, c).size();
+        QCOMPARE(rs.TextSize(c), expected);
+    }
+    for (qsizetype r = 0; r < rs.RecordCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < int(rs.FieldNames().size()); ++c)
+            row.append(rs.Value(r, c));
+        rows.append(row);
+    }
+    Recordset copy;
+    copy.Reset(rs.FieldNames(), rows);
+    for (int c = 0; c < int(rs.FieldNames().size()); ++c)
+        QCOMPARE(copy.TextSize(c), rs.TextSize(c));
+    QVERIFY(rs.TextSize(int(rs.FieldNames().indexOf(u"Text"_s))) > 0);
 }
 
 void TestDataSource::failingRefresh_data()
