@@ -41,6 +41,15 @@ constexpr double TwipsPerInch = 1440;
 // Runs kept per generation of the shaping cache.
 constexpr qsizetype ShapedPerGeneration = 512;
 
+QFont PrinterFont(const settings::FontStyle &style)
+{
+    QFont font = richtext::FontForStyle(style);
+    // One pixel of the painter is one twip: a point is 20 of them.
+    font.setPixelSize(style.size > 0 ? style.size * 20 : 240);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 bool BreaksLine(const QString &drawable)
 {
     return std::any_of(drawable.cbegin(), drawable.cend(), [](QChar c) {
@@ -100,6 +109,68 @@ bool MeasuredAlike(const QString &drawable, bool rightToLeft)
     return strong;
 }
 
+// A device that only has the printer's resolution: fonts measured for it measure as on
+// the printer, on a thread that must not touch the printer.
+class ResolutionDevice final : public QPaintDevice
+{
+public:
+    explicit ResolutionDevice(int dpi)
+        : m_dpi(dpi)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    int m_dpi;
+};
+
+// The printer's metrics for the layout on another thread: its fonts, built there.
+class ThreadPrintMetrics final : public richtext::PrintMetrics
+{
+public:
+    ThreadPrintMetrics(int dpi, double twipsPerPixel)
+        : m_device(dpi), m_twipsPerPixel(twipsPerPixel)
+    {
+    }
+    double TextWidth(const QString &text, const settings::FontStyle &style) const override
+    {
+        return Metrics(style).horizontalAdvance(richtext::DrawableText(text));
+    }
+    double TextHeight(const QString &, const settings::FontStyle &style) const override
+    {
+        return Metrics(style).lineSpacing();
+    }
+    double TwipsPerPixel() const override { return m_twipsPerPixel; }
+
+private:
+    const QFontMetricsF &Metrics(const settings::FontStyle &style) const
+    {
+        for (const auto &[known, metrics] : m_metrics) {
+            if (known == style)
+                return *metrics;
+        }
+        m_metrics.emplace_back(style, std::make_unique<QFontMetricsF>(PrinterFont(style), &m_device));
+        return *m_metrics.back().second;
+    }
+    ResolutionDevice m_device;
+    double m_twipsPerPixel;
+    mutable std::vector<std::pair<settings::FontStyle, std::unique_ptr<QFontMetricsF>>> m_metrics;
+};
+
 } // namespace
 
 QtPrinterDevice::QtPrinterDevice(QPrinter &printer)
@@ -122,6 +193,9 @@ double QtPrinterDevice::Width() const
 
 double QtPrinterDevice::Height() const
 {
+    // The job asks before every line.
+    if (m_pageHeight > 0)
+        return m_pageHeight;
     return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).height() * TwipsPerPixel();
 }
 
@@ -140,6 +214,11 @@ double QtPrinterDevice::TwipsPerPixel() const
     return TwipsPerInch / m_printer.resolution();
 }
 
+std::unique_ptr<richtext::PrintMetrics> QtPrinterDevice::ForAnotherThread() const
+{
+    return std::make_unique<ThreadPrintMetrics>(m_printer.logicalDpiY(), TwipsPerPixel());
+}
+
 double QtPrinterDevice::TwipsToPixelsX(double twips) const
 {
     return twips / TwipsPerPixel();
@@ -153,10 +232,7 @@ const QtPrinterDevice::StyleFont &QtPrinterDevice::FontOf(const settings::FontSt
     }
     auto entry = std::make_unique<StyleFont>();
     entry->style = style;
-    entry->font = richtext::FontForStyle(style);
-    // One pixel of the painter is one twip: a point is 20 of them.
-    entry->font.setPixelSize(style.size > 0 ? style.size * 20 : 240);
-    entry->font.setHintingPreference(QFont::PreferNoHinting);
+    entry->font = PrinterFont(style);
     entry->metrics = std::make_unique<QFontMetricsF>(entry->font, &m_printer);
     entry->lineSpacing = entry->metrics->lineSpacing();
     entry->ascent = entry->metrics->ascent();
@@ -275,6 +351,7 @@ bool QtPrinterDevice::EnsurePainter()
         return false;
     }
     m_pageWidth = Width();
+    m_pageHeight = Height();
     const double scale = 1 / TwipsPerPixel();
     m_painter->scale(scale, scale);
     m_painter->setRenderHint(QPainter::Antialiasing);

@@ -40,6 +40,7 @@ public:
     double TextWidth(const QString &text, const settings::FontStyle &style) const override;
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override;
+    std::unique_ptr<richtext::PrintMetrics> ForAnotherThread() const override;
 
     // The printable area's top left corner on the page, in twips.
     double PageOffsetX() const;
@@ -98,6 +99,7 @@ private:
     mutable ShapeCache m_shaped;
     mutable ShapeCache m_shapedBefore;
     double m_pageWidth = 0;        // Width(), fixed once the painter has begun
+    double m_pageHeight = 0;       // Height(), likewise
     bool m_textPen = false;        // the painter's pen is the one text is drawn with
     bool m_failed = false;
 };

@@ -99,24 +99,31 @@ struct Shown final {
     bool truncated = false;
 };
 
-// The paragraphs a text export has been given and not yet written: once there are enough
-// of them they are laid out together, on several threads, while the caller reads the
-// next ones, and written in order. What a paragraph shows depends on it alone. Each
-// thread measures with fonts of its own (font engines are per thread) and the widths go
-// into one shared table, so a word is shaped once whichever thread meets it. A short
-// document is laid out on the calling thread.
+// How many threads a long document of this request is laid out on.
+int LayoutThreads(const ExportRequest &r)
+{
+    constexpr int MaxThreads = 8;
+    return std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads);
+}
+
+// The paragraphs an export has been given and not yet written: once there are enough of
+// them they are laid out together, on several threads, while the caller reads and writes
+// on, and written in order. What a paragraph shows depends on it alone. Each thread
+// measures with a measure of its own, made on that thread (font engines are per thread).
+// A short document is laid out on the calling thread.
+template <typename Shown>
 class LayoutAhead final
 {
 public:
     using Write = std::function<void(const Paragraph &, const Shown &)>;
-    // What a writer makes of a paragraph's chunks that does not depend on the others: done
-    // on the thread that lays the paragraph out.
-    using Prepare = void (*)(Shown &);
+    using ShowFn = std::function<Shown(const Paragraph &, const TextMeasure &, const Document &)>;
+    // Called on the thread that measures with it; `thread` counts from 0.
+    using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
-    LayoutAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
-                const LayoutOptions &options, Prepare prepare = nullptr)
-        : m_doc(doc), m_styles(styles), m_measure(measure), m_options(options), m_prepare(prepare),
-          m_threads(std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads))
+    LayoutAhead(const Document &doc, int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show,
+                int batch = 256)
+        : m_doc(doc), m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)),
+          m_threads(threads), m_batchSize(batch)
     {
     }
 
@@ -147,7 +154,7 @@ public:
             for (const Run &run : seg.runs)
                 m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) >= Batch) {
+        if (int(m_pending.size()) >= m_batchSize) {
             WriteLaidOut(write);
             m_batch.swap(m_pending);
             m_batchColors = std::exchange(m_colors, 0u);
@@ -176,26 +183,17 @@ public:
     }
 
 private:
-    static constexpr int MaxThreads = 8;
-    static constexpr int Batch = 256;        // paragraphs laid out together
     static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
 
-    Shown Show(const Paragraph &p, const ScreenMeasure &measure) const { return Show(p, measure, m_doc); }
-
-    Shown Show(const Paragraph &p, const ScreenMeasure &measure, const Document &doc) const
-    {
-        const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
-        Shown shown{Chunks(p, pl), pl.truncated};
-        if (m_prepare)
-            m_prepare(shown);
-        return shown;
-    }
+    Shown Show(const Paragraph &p, const TextMeasure &measure) const { return m_show(p, measure, m_doc); }
 
     // Sets the threads on the batch.
     void Launch()
     {
-        while (int(m_workers.size()) < m_threads)
-            m_workers.emplace_back([this] { Work(); });
+        while (int(m_workers.size()) < m_threads) {
+            const int thread = int(m_workers.size());
+            m_workers.emplace_back([this, thread] { Work(thread); });
+        }
         m_shown.assign(m_batch.size(), Shown{});
         // The caller reads on meanwhile, into the document whose header this is.
         m_batchDoc.header = m_doc.header;
@@ -231,9 +229,9 @@ private:
         m_batchColors = 0;
     }
 
-    void Work()
+    void Work(int thread)
     {
-        const ScreenMeasure measure(m_styles.fonts, m_measure, &m_shared);
+        const std::unique_ptr<TextMeasure> measure = m_forThread(thread);
         quint64 round = 0;
         for (;;) {
             {
@@ -245,7 +243,7 @@ private:
             }
             const int n = int(m_batch.size());
             for (int i = m_next++; i < n; i = m_next++)
-                m_shown[i] = Show(m_batch[i], measure, m_batchDoc);
+                m_shown[i] = m_show(m_batch[i], *measure, m_batchDoc);
             bool last = false;
             {
                 const std::lock_guard<std::mutex> guard(m_lock);
@@ -257,11 +255,11 @@ private:
     }
 
     const Document &m_doc;
-    const ViewStyles &m_styles;
-    const ScreenMeasure &m_measure;
-    const LayoutOptions m_options;
-    const Prepare m_prepare;
+    const TextMeasure &m_measure;
+    const ThreadMeasure m_forThread;
+    const ShowFn m_show;
     const int m_threads;
+    const int m_batchSize;  // paragraphs laid out together
     std::vector<Paragraph> m_pending;  // read, not yet laid out
     std::vector<Paragraph> m_batch;    // being laid out, or laid out and not yet written
     std::vector<Shown> m_shown;
@@ -269,7 +267,6 @@ private:
     quint32 m_colors = 0, m_batchColors = 0;
     int m_seen = 0;
     bool m_launched = false;  // the threads were set on m_batch and it is not yet written
-    SharedWidths m_shared;
     std::vector<std::thread> m_workers;
     std::mutex m_lock;
     std::condition_variable m_wake;  // for the threads: a batch to lay out, or stop
@@ -278,6 +275,41 @@ private:
     int m_busy = 0;
     quint64 m_round = 0;
     bool m_stop = false;
+};
+
+// The text exports' layout ahead: screen measures sharing one table of widths, so that a
+// word is shaped once whichever thread meets it.
+class ScreenAhead final
+{
+public:
+    // What a writer makes of a paragraph's chunks that does not depend on the others: done
+    // on the thread that lays the paragraph out.
+    using Prepare = void (*)(Shown &);
+    using Write = LayoutAhead<Shown>::Write;
+
+    ScreenAhead(const Document &doc, const ExportRequest &r, const ViewStyles &styles, const ScreenMeasure &measure,
+                const LayoutOptions &options, Prepare prepare = nullptr)
+        : m_ahead(
+              doc, LayoutThreads(r), measure,
+              [this, &styles, &measure](int) {
+                  return std::make_unique<ScreenMeasure>(styles.fonts, measure, &m_shared);
+              },
+              [options, prepare](const Paragraph &p, const TextMeasure &m, const Document &d) {
+                  const ParagraphLayout pl = LayoutParagraph(p, d, m, options);
+                  Shown shown{Chunks(p, pl), pl.truncated};
+                  if (prepare)
+                      prepare(shown);
+                  return shown;
+              })
+    {
+    }
+    void Add(const Paragraph &p, const Write &write) { m_ahead.Add(p, write); }
+    quint32 Colors() const { return m_ahead.Colors(); }
+    void Flush(const Write &write) { m_ahead.Flush(write); }
+
+private:
+    SharedWidths m_shared;  // before the threads that use it, so it outlives them
+    LayoutAhead<Shown> m_ahead;
 };
 
 // What the reader sees: a paragraph a line; a tab where the value column starts.
@@ -340,8 +372,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
     bool m_first = true;
 };
@@ -586,8 +618,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
     QString m_pard[2];  // a paragraph's start: without and with a hanging indent
     std::array<QString, StyleCount * ColorCount> m_runStarts;
@@ -678,8 +710,8 @@ private:
     const ViewStyles m_styles;
     const ScreenMeasure m_measure;
     const LayoutOptions m_options;
-    LayoutAhead m_ahead;
-    const LayoutAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+    ScreenAhead m_ahead;
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
 };
 
@@ -689,71 +721,116 @@ class PrintTextWriter final : public ExportWriter
 {
 public:
     PrintTextWriter(const Document &doc, const ExportRequest &r)
-        : m_doc(doc)
-        , m_request(r)
-        , m_measure(ReadPrintStyles(r.settingsRoot, doc.StyleKey()), r.metrics ? *r.metrics : m_fallback)
-        , m_width(r.printWidth > 0 ? r.printWidth * (r.metrics ? *r.metrics : m_fallback).TwipsPerPixel() : 10500.0)
+        : m_request(r)
+        , m_styles(ReadPrintStyles(r.settingsRoot, doc.StyleKey()))
+        , m_metrics(r.metrics ? *r.metrics : m_fallback)
+        , m_measure(m_styles, m_metrics)
+        , m_width(r.printWidth > 0 ? r.printWidth * m_metrics.TwipsPerPixel() : 10500.0)
         , m_options(Options(r, m_width, true))
         , m_average(m_measure.AverageLetterWidth())
         , m_marker(QString::fromUtf16(doc.header.rightToLeft ? HebrewLineMarker : EnglishLineMarker))
+        , m_threadMetrics(ThreadMetrics(m_metrics, std::min(LayoutThreads(r), MaxPrintThreads)))
+        , m_ahead(
+              doc, std::max(1, int(m_threadMetrics.size())), m_measure,
+              [this](int thread) {
+                  return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread], &m_shared);
+              },
+              [this](const Paragraph &p, const TextMeasure &measure, const Document &doc) {
+                  return Items(p, doc, measure);
+              },
+              PrintBatch)
     {
-        Item(doc.StyleKey());
-        Item(u"0"_s);
+        Item(m_out, doc.StyleKey());
+        Item(m_out, u"0"_s);
     }
 
     void Add(const Paragraph &p) override
     {
-        if (!Included(p, m_request))
-            return;
-        const ParagraphLayout pl = LayoutParagraph(p, m_doc, m_measure, m_options);
-        for (const LayoutLine &line : pl.lines) {
-            Item(m_marker);
-            // In display order from the start edge: the engine places runs one after the
-            // other from there.
-            for (const LineRun &lineRun : line.runs) {
-                if (lineRun.segmentStart && Units(lineRun.x) > 0)
-                    Item(u"*G*"_s + QString::number(Units(lineRun.x)));
-                const LinePiece &piece = line.pieces[lineRun.piece];
-                const Run &run = p.segments[piece.segment].runs[piece.run];
-                Item(QString::number(run.style).rightJustified(2, u'0')
-                     + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin));
-            }
-            if (line.last) {
-                if (pl.truncated)
-                    Item(u"00"_s + ContinuationSign());
-                Item(QString::fromUtf16(HardReturn));
-            } else {
-                // The engine moves the last run of a line that does not end a paragraph
-                // to its column; a wrapped line keeps its place when its last item is a
-                // position code, which prints nothing.
-                Item(u"*G*"_s + QString::number(Units(line.start)));
-            }
-        }
+        if (Included(p, m_request))
+            m_ahead.Add(p, m_write);
     }
 
     QString Finish() override
     {
-        Item(m_marker);
+        m_ahead.Flush(m_write);
+        Item(m_out, m_marker);
         return std::exchange(m_out, QString());
     }
 
 private:
-    void Item(const QString &item)
+    // The engine that prints the lines takes longer than two threads laying them out; more
+    // would only hold more fonts and widths.
+    static constexpr int MaxPrintThreads = 2;
+    // Two batches are held while the engine prints: short ones keep the memory down, and
+    // the engine waits less for the first.
+    static constexpr int PrintBatch = 64;
+
+    // Metrics for each thread the print text is laid out on; none: it is laid out here.
+    static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
     {
-        m_out += item;
-        m_out += CrLf;
+        std::vector<std::unique_ptr<PrintMetrics>> all;
+        for (int i = 0; threads > 1 && i < threads; ++i) {
+            std::unique_ptr<PrintMetrics> m = metrics.ForAnotherThread();
+            if (!m)
+                return {};
+            all.push_back(std::move(m));
+        }
+        return all;
+    }
+
+    // The items of one paragraph's print lines.
+    QString Items(const Paragraph &p, const Document &doc, const TextMeasure &measure) const
+    {
+        QString out;
+        const ParagraphLayout pl = LayoutParagraph(p, doc, measure, m_options);
+        for (const LayoutLine &line : pl.lines) {
+            Item(out, m_marker);
+            // In display order from the start edge: the engine places runs one after the
+            // other from there.
+            for (const LineRun &lineRun : line.runs) {
+                if (lineRun.segmentStart && Units(lineRun.x) > 0)
+                    Item(out, u"*G*"_s + QString::number(Units(lineRun.x)));
+                const LinePiece &piece = line.pieces[lineRun.piece];
+                const Run &run = p.segments[piece.segment].runs[piece.run];
+                Item(out, QString::number(run.style).rightJustified(2, u'0')
+                              + run.text.mid(lineRun.begin, lineRun.end - lineRun.begin));
+            }
+            if (line.last) {
+                if (pl.truncated)
+                    Item(out, u"00"_s + ContinuationSign());
+                Item(out, QString::fromUtf16(HardReturn));
+            } else {
+                // The engine moves the last run of a line that does not end a paragraph
+                // to its column; a wrapped line keeps its place when its last item is a
+                // position code, which prints nothing.
+                Item(out, u"*G*"_s + QString::number(Units(line.start)));
+            }
+        }
+        return out;
+    }
+
+    static void Item(QString &out, const QString &item)
+    {
+        out += item;
+        out += CrLf;
     }
 
     int Units(double x) const { return m_average > 0 ? int(std::lround(x / m_average)) : 0; }
 
-    const Document &m_doc;
     const ExportRequest m_request;
     const DefaultPrintMetrics m_fallback;
+    const std::array<settings::FontStyle, StyleCount> m_styles;
+    const PrintMetrics &m_metrics;
     const PrintMeasure m_measure;
     const double m_width;
     const LayoutOptions m_options;
     const double m_average;
     const QString m_marker;
+    const std::vector<std::unique_ptr<PrintMetrics>> m_threadMetrics;
+    SharedWidths m_shared;
+    // The engine draws a batch of print lines while the next is laid out.
+    LayoutAhead<QString> m_ahead;
+    const LayoutAhead<QString>::Write m_write = [this](const Paragraph &, const QString &items) { m_out += items; };
 };
 
 } // namespace

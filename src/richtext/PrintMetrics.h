@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace mavrelon::settings {
 struct FontStyle;
 }
@@ -19,6 +21,9 @@ public:
     virtual double TextHeight(const QString &text, const settings::FontStyle &style) const = 0;
     // One printer pixel in twips (PrintWidth is given in printer pixels).
     virtual double TwipsPerPixel() const = 0;
+    // Metrics that measure as these do, made here for one other thread to use; null when
+    // these measure on this thread only.
+    virtual std::unique_ptr<PrintMetrics> ForAnotherThread() const { return nullptr; }
 };
 
 } // namespace mavrelon::richtext

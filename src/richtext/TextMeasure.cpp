@@ -128,8 +128,9 @@ double ScreenMeasure::Descent(int style) const
     return m_descents[Index(style)];
 }
 
-PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics)
-    : m_styles(styles), m_metrics(metrics)
+PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics,
+                           SharedWidths *shared)
+    : m_styles(styles), m_metrics(metrics), m_shared(shared)
 {
     // As the print engine measures it: each letter on its own in style 0.
     double sum = 0;
@@ -141,6 +142,15 @@ PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &st
 double PrintMeasure::Width(const QString &text, int style) const
 {
     const int k = style >= 0 && style < StyleCount ? style : 0;
+    if (m_shared) {
+        double w = 0;
+        if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+            return w;
+        w = m_metrics.TextWidth(text, Style(style));
+        if (text.size() <= MaxCachedText)
+            m_shared->Insert(Owned(text), k, w);
+        return w;
+    }
     auto &cache = m_cache[k];
     const auto it = cache.constFind(text);
     if (it != cache.constEnd())

@@ -90,7 +90,10 @@ private:
 class PrintMeasure final : public TextMeasure
 {
 public:
-    PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics);
+    // Measures on several threads of metrics that measure alike may keep their widths
+    // together in `shared`.
+    PrintMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const PrintMetrics &metrics,
+                 SharedWidths *shared = nullptr);
     double Width(const QString &text, int style) const override;
     double Ascent(int style) const override;
     double Descent(int style) const override;
@@ -102,6 +105,7 @@ private:
     double Height(int style) const;
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
+    SharedWidths *m_shared = nullptr;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     mutable std::array<double, StyleCount> m_heights = [] {
         std::array<double, StyleCount> unknown;
@@ -119,6 +123,7 @@ public:
     double TextWidth(const QString &text, const settings::FontStyle &style) const override;
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
+    std::unique_ptr<PrintMetrics> ForAnotherThread() const override { return std::make_unique<DefaultPrintMetrics>(); }
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const;

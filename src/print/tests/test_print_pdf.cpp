@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using namespace mavrelon;
 using print::Operation;
@@ -376,6 +378,55 @@ private slots:
         const double height = device.TextHeight(u"א"_s, job.State().PrintStyles.at(0).Font);
         QVERIFY2(height > 0 && height < 32768, qPrintable(QString::number(height)));
         QVERIFY(QFileInfo(dir.filePath(u"huge.pdf"_s)).size() > 0);
+    }
+
+    // The print text of a long document is laid out on other threads with metrics the
+    // device gives for them: they must measure as the device does, so that the lines break
+    // where one thread breaks them, before and after the painter has begun.
+    void threadMetricsMeasureAsTheDevice()
+    {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"threads.pdf"_s));
+        print::QtPrinterDevice device(printer);
+        const QList<settings::FontStyle> styles = {{u"David"_s, 12, false, false, false, 177},
+                                                   {u"Arial"_s, 10, true, false, false, 0},
+                                                   {u"Times New Roman"_s, 14, false, true, true, 0},
+                                                   {QString(), 0, false, false, false, 0}};
+        const QStringList texts = {u"בקהילה "_s, core::ToMultimodeCodes(u"שָׂרָה"_s), u"AVATAR "_s, u"Wave,"_s,
+                                   u"1834 "_s, u"(ורמייזא)"_s, u"אברהם AV 12"_s, u" "_s};
+        auto measureHere = [&] {
+            QList<double> out;
+            for (const settings::FontStyle &style : styles) {
+                out.append(device.TextHeight(QString(), style));
+                for (const QString &text : texts)
+                    out.append(device.TextWidth(text, style));
+            }
+            return out;
+        };
+        auto measureThere = [&] {
+            const std::unique_ptr<richtext::PrintMetrics> metrics = device.ForAnotherThread();
+            QList<double> out;
+            std::thread([&] {
+                for (const settings::FontStyle &style : styles) {
+                    out.append(metrics->TextHeight(QString(), style));
+                    for (const QString &text : texts)
+                        out.append(metrics->TextWidth(text, style));
+                }
+            }).join();
+            out.append(metrics->TwipsPerPixel());
+            return out;
+        };
+        QList<double> here = measureHere();
+        here.append(device.TwipsPerPixel());
+        QCOMPARE(measureThere(), here);
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        print::PrintJob job(device, setup);
+        job.BeginDocument(false);
+        job.FeedDocument(u"Results\r\n0\r\n*HEBREW*\r\n00אב\r\n*HARDCR*\r\n"_s);
+        QCOMPARE(measureThere(), here);
+        QVERIFY(job.EndDocument());
     }
 
     // The view breaks lines for this many printer pixels.

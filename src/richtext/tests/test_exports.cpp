@@ -482,6 +482,9 @@ void TestExports::threadsLayOutAsOne_data()
     QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0;
     QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0;
     QTest::newRow("HTML, two lines") << int(ExportKind::Html) << 2 << 400.0;
+    // Printer pixels; the print lines of a batch are laid out while the one before is taken.
+    QTest::newRow("print text, four lines") << int(ExportKind::PrintText) << 4 << 4000.0;
+    QTest::newRow("print text, whole, narrow") << int(ExportKind::PrintText) << 32000 << 1500.0;
 }
 
 void TestExports::threadsLayOutAsOne()
@@ -493,6 +496,7 @@ void TestExports::threadsLayOutAsOne()
     ExportRequest r = Request(ExportKind(kind));
     r.extractLines = lines;
     r.width = width;
+    r.printWidth = int(width);
     r.layoutThreads = 1;
     const QString one = ExportDocument(doc, r);
     r.layoutThreads = 4;
