@@ -153,6 +153,9 @@ void ResultsDocumentWriter::AppendSource(QString &doc, const QString &name, cons
     doc.resize(at + length);
     QChar *out = doc.data() + at;
     const auto put = [&out](QStringView piece) {
+        // An empty piece may have no data at all, which memcpy must not be given.
+        if (piece.isEmpty())
+            return;
         std::memcpy(static_cast<void *>(out), piece.data(), size_t(piece.size()) * sizeof(QChar));
         out += piece.size();
     };
