@@ -312,36 +312,61 @@ private:
     LayoutAhead<Shown> m_ahead;
 };
 
-// What the reader sees: a paragraph a line; a tab where the value column starts.
-// Each paragraph is laid out when it is reached and no layout is kept: a long
-// document's layouts would outweigh its text.
-class PlainTextWriter final : public ExportWriter
+// What the text exports share: the view's styles and measure, and the layout ahead that
+// hands each included paragraph, laid out, to the writer's Write.
+class ScreenWriter : public ExportWriter
 {
 public:
-    PlainTextWriter(const Document &doc, const ExportRequest &r)
-        : m_doc(doc)
-        , m_request(r)
-        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
-        , m_measure(m_styles.fonts)
-        , m_options(Options(r, r.width))
-        , m_ahead(doc, r, m_styles, m_measure, m_options)
-    {
-    }
-
     void Add(const Paragraph &p) override
     {
         if (Included(p, m_request))
             m_ahead.Add(p, m_write);
     }
 
+protected:
+    ScreenWriter(const Document &doc, const ExportRequest &r, ScreenAhead::Prepare prepare = nullptr)
+        : m_doc(doc)
+        , m_request(r)
+        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
+        , m_measure(m_styles.fonts)
+        , m_options(Options(r, r.width))
+        , m_ahead(doc, r, m_styles, m_measure, m_options, prepare)
+    {
+    }
+
+    virtual void Write(const Paragraph &p, const Shown &shown) = 0;
+    void FlushAhead() { m_ahead.Flush(m_write); }
+
+    const Document &m_doc;
+    const ExportRequest m_request;
+    const ViewStyles m_styles;
+    const ScreenMeasure m_measure;
+    const LayoutOptions m_options;
+    ScreenAhead m_ahead;
+
+private:
+    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
+};
+
+// What the reader sees: a paragraph a line; a tab where the value column starts.
+// Each paragraph is laid out when it is reached and no layout is kept: a long
+// document's layouts would outweigh its text.
+class PlainTextWriter final : public ScreenWriter
+{
+public:
+    PlainTextWriter(const Document &doc, const ExportRequest &r)
+        : ScreenWriter(doc, r)
+    {
+    }
+
     QString Finish() override
     {
-        m_ahead.Flush(m_write);
+        FlushAhead();
         return std::exchange(m_out, QString());
     }
 
 private:
-    void Write(const Paragraph &p, const Shown &pl)
+    void Write(const Paragraph &p, const Shown &pl) override
     {
         if (OpensNextSource(p, &m_lastSource))
             Line(QString());
@@ -367,13 +392,6 @@ private:
         m_out += text;
     }
 
-    const Document &m_doc;
-    const ExportRequest m_request;
-    const ViewStyles m_styles;
-    const ScreenMeasure m_measure;
-    const LayoutOptions m_options;
-    ScreenAhead m_ahead;
-    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
     bool m_first = true;
 };
@@ -468,16 +486,11 @@ QString RtfEscape(QStringView text)
 
 // The colour table comes first and lists the colours in the order the text first uses
 // them, so the text is held until no paragraph still to come can add a colour.
-class RichTextWriter final : public ExportWriter
+class RichTextWriter final : public ScreenWriter
 {
 public:
     RichTextWriter(const Document &doc, const ExportRequest &r)
-        : m_doc(doc)
-        , m_request(r)
-        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
-        , m_measure(m_styles.fonts)
-        , m_options(Options(r, r.width))
-        , m_ahead(doc, r, m_styles, m_measure, m_options, EscapeChunks)
+        : ScreenWriter(doc, r, EscapeChunks)
     {
         for (int k = 0; k < StyleCount; ++k) {
             // Pointed text is written as Unicode letters and points, so it goes with a
@@ -497,12 +510,6 @@ public:
         m_spacing = u"\\sa"_s + QString::number(doc.header.paragraphSpace * 20);
         m_pard[0] = u"\\pard"_s + m_direction + m_spacing + m_tab + u' ';
         m_pard[1] = u"\\pard"_s + m_direction + m_spacing + m_tab + m_hanging + u' ';
-    }
-
-    void Add(const Paragraph &p) override
-    {
-        if (Included(p, m_request))
-            m_ahead.Add(p, m_write);
     }
 
     QString Take(quint32 colorsToCome) override
@@ -525,14 +532,14 @@ public:
 
     QString Finish() override
     {
-        m_ahead.Flush(m_write);
+        FlushAhead();
         QString rest = (m_started ? QString() : Start()) + std::exchange(m_out, QString()) + u'}';
         m_started = true;
         return rest;
     }
 
 private:
-    void Write(const Paragraph &p, const Shown &pl)
+    void Write(const Paragraph &p, const Shown &pl) override
     {
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
@@ -613,13 +620,6 @@ private:
         return u"{\\rtf1\\ansi\\ansicpg1255\\deff0\\uc1{\\fonttbl"_s + m_fonts + u'}' + colorTable + u"\r\n"_s;
     }
 
-    const Document &m_doc;
-    const ExportRequest m_request;
-    const ViewStyles m_styles;
-    const ScreenMeasure m_measure;
-    const LayoutOptions m_options;
-    ScreenAhead m_ahead;
-    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     QString m_fonts, m_tab, m_hanging, m_direction, m_spacing;
     QString m_pard[2];  // a paragraph's start: without and with a hanging indent
     std::array<QString, StyleCount * ColorCount> m_runStarts;
@@ -635,16 +635,11 @@ QString CssColor(const QColor &c)
 // The clipboard's HTML: a table of two columns, the labels in the first and their values
 // in the second, so that a value that wraps stays in its column; each run with its face,
 // size, weight and colours.
-class HtmlWriter final : public ExportWriter
+class HtmlWriter final : public ScreenWriter
 {
 public:
     HtmlWriter(const Document &doc, const ExportRequest &r)
-        : m_doc(doc)
-        , m_request(r)
-        , m_styles(ReadViewStyles(r.settingsRoot, doc.StyleKey(), r.colors))
-        , m_measure(m_styles.fonts)
-        , m_options(Options(r, r.width))
-        , m_ahead(doc, r, m_styles, m_measure, m_options)
+        : ScreenWriter(doc, r)
     {
         const QString dir = doc.header.rightToLeft ? u"rtl"_s : u"ltr"_s;
         m_out = u"<html><head><meta charset=\"utf-8\"></head><body dir=\""_s;
@@ -654,20 +649,14 @@ public:
         m_out += u"\" style=\"border-collapse:collapse\">\r\n"_s;
     }
 
-    void Add(const Paragraph &p) override
-    {
-        if (Included(p, m_request))
-            m_ahead.Add(p, m_write);
-    }
-
     QString Finish() override
     {
-        m_ahead.Flush(m_write);
+        FlushAhead();
         return std::exchange(m_out, QString()) + u"</table>\r\n</body></html>"_s;
     }
 
 private:
-    void Write(const Paragraph &p, const Shown &pl)
+    void Write(const Paragraph &p, const Shown &pl) override
     {
         if (OpensNextSource(p, &m_lastSource))
             m_out += u"<tr><td colspan=\"2\">&nbsp;</td></tr>\r\n"_s;
@@ -705,13 +694,6 @@ private:
         return u"<span style=\""_s + style + u"\">"_s + text.toHtmlEscaped() + u"</span>"_s;
     }
 
-    const Document &m_doc;
-    const ExportRequest m_request;
-    const ViewStyles m_styles;
-    const ScreenMeasure m_measure;
-    const LayoutOptions m_options;
-    ScreenAhead m_ahead;
-    const ScreenAhead::Write m_write = [this](const Paragraph &p, const Shown &shown) { Write(p, shown); };
     int m_lastSource = -1;
 };
 
