@@ -258,7 +258,7 @@ inline quint8 MarkKindOf(int code)
 // is better than inventing a glyph.
 // Written at `word`, which has room for text.size() characters (marks never make a word
 // longer); answers the length.
-qsizetype WriteMultimodeCodesByChar(QChar *word, QStringView text)
+qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
 {
     const std::array<qint16, 0x600> &low = LowCodes();
     qsizetype length = 0;
@@ -288,83 +288,6 @@ qsizetype WriteMultimodeCodesByChar(QChar *word, QStringView text)
             }
             word[length++] = vowel ? cp1255::LegacyChar(code - 16) : c;
         }
-    }
-    return length;
-}
-
-// What the layout of a pointed word does with each character before U+0600: the
-// character it writes, its code, and the shift of a dagesh or dot. A character without
-// a code has one far below 0, and what is not a dagesh or dot shifts far above 255, so
-// that one comparison says whether the letter changes.
-enum MultimodeFlag : quint8 { Written = 1, Target = 2 };
-constexpr qint16 NoCode = -1024;
-constexpr qint16 NoShift = 2048;
-struct MultimodeEntry
-{
-    char16_t out;
-    qint16 code;
-    qint16 shift;
-    quint8 flags;
-};
-
-const std::array<MultimodeEntry, 0x600> &MultimodeTable()
-{
-    static const std::array<MultimodeEntry, 0x600> table = [] {
-        const std::array<qint16, 0x600> &codes = LowCodes();
-        std::array<MultimodeEntry, 0x600> entries{};
-        for (int u = 0; u < 0x600; ++u) {
-            const int code = codes[u];
-            const quint8 kind = MarkKindOf(code);
-            MultimodeEntry &e = entries[u];
-            e.out = char16_t(u);
-            e.code = code < 0 ? NoCode : qint16(code);
-            e.shift = NoShift;
-            if (!(kind & Mark)) {
-                e.flags = Written | Target;
-            } else if (kind & LetterMark) {
-                e.flags = 0;
-                e.shift = qint16(code == Dagesh ? -32 : code == ShinDot ? 3 : 2);
-            } else {
-                e.flags = Written;
-                if (code <= LastVowel)
-                    e.out = cp1255::LegacyChar(code - 16).unicode();
-            }
-        }
-        return entries;
-    }();
-    return table;
-}
-
-// WriteMultimodeCodesByChar without a branch a character, for a word that starts with a
-// letter and has no character from U+0600: each character is written (a dagesh or dot
-// where the next one goes) and the letter before the marks rewritten (by itself unless a
-// dagesh or dot changes it).
-qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
-{
-    const std::array<MultimodeEntry, 0x600> &table = MultimodeTable();
-    const char16_t *const chars = text.utf16();
-    const qsizetype n = text.size();
-    if (n == 0 || chars[0] >= 0x600 || !(table[chars[0]].flags & Target))
-        return WriteMultimodeCodesByChar(word, text);
-    char16_t *const out = reinterpret_cast<char16_t *>(word);
-    qsizetype length = 0;
-    qsizetype target = 0;
-    int targetCode = NoCode;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = chars[i];
-        if (u >= 0x600)
-            return WriteMultimodeCodesByChar(word, text);
-        const MultimodeEntry &e = table[u];
-        out[length] = e.out;
-        length += e.flags & Written;
-        const bool isTarget = e.flags & Target;
-        target = isTarget ? length - 1 : target;
-        targetCode = isTarget ? e.code : targetCode;
-        const int shifted = targetCode + e.shift;
-        const bool change = unsigned(shifted) <= 255;
-        const char16_t current = out[target];
-        out[target] = change ? char16_t(cp1255::LegacyBase + shifted) : current;
-        targetCode = change ? shifted : targetCode;
     }
     return length;
 }
@@ -632,13 +555,12 @@ bool MarkByToken(Marker &marker, qsizetype n)
 }
 
 #ifdef __SSE2__
-// The vector scan classes sixteen characters at a time. It finds the characters where
-// something may change: a character up to 17 (the reserved 1, 2, 16 and 17 among them),
-// a point (U+05B0 to U+05C3), anything from U+8000 (the legacy layout is U+F000 to
-// U+F0FF), and, at the start of a word, a name's first letter or a Latin letter to
-// reverse. Below U+8000 the word characters are ASCII letters, digits, the apostrophe
-// and the quote, the points and the letters, so the same masks say where each word
-// ends; a character from U+8000 is found itself, and its class read from the table.
+// The vector scan finds the characters where something may change, sixteen at a time:
+// a character up to 17 (the reserved 1, 2, 16 and 17 among them), a point (U+05B0 to
+// U+05C3), anything from U+8000 (the legacy layout is U+F000 to U+F0FF), and, where a
+// word may start (not after a Hebrew letter, nor after a Latin one when Latin words are
+// reversed), a name's first letter or a Latin letter to reverse. It may find more than
+// that, never less: what it finds is then looked at one character at a time.
 // The sixteen characters are tested as bytes: once saturated to signed bytes (ASCII as
 // it is, U+0080 to U+7FFF as 127, from U+8000 negative), once as their distance from
 // U+05A0 saturated to unsigned bytes (the Hebrew block as 0x10 to 0x4A, what lies
@@ -647,225 +569,128 @@ template <int Letters, bool Latin>
 class VectorScan final
 {
 public:
-    // Bit i: character i of the sixteen.
-    struct Block
-    {
-        unsigned candidates;
-        unsigned stops;    // not a word character, or from U+8000
-        unsigned points;
-    };
-
-    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0).
-    explicit VectorScan(QStringView letters)
+    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0);
+    // `initials`: every first character of a name.
+    VectorScan(QStringView letters, QStringView initials)
+        : m_initials(initials)
     {
         for (int k = 0; k < Letters; ++k)
             m_letter[k] = _mm_set1_epi8(char(letters[std::min<qsizetype>(k, letters.size() - 1)].unicode() - HebrewBase));
     }
 
-    // `wordBefore`: the character before `p` is a word character.
-    Q_ALWAYS_INLINE Block At(const char16_t *p, bool wordBefore) const
+    bool IsInitial(char16_t c) const
     {
-        const __m128i x0 = Load(p);
-        const __m128i x1 = Load(p + 8);
-        const __m128i low = _mm_packs_epi16(x0, x1);
-        const __m128i base = _mm_set1_epi16(short(HebrewBase));
-        const __m128i hebrew = _mm_packus_epi16(_mm_sub_epi16(x0, base), _mm_sub_epi16(x1, base));
-        const __m128i point = Between(hebrew, 0x10, 0x23);
-        const __m128i latin = Between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z');
-        const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(low, _mm_set1_epi8('"')));
-        const __m128i word = _mm_or_si128(_mm_or_si128(point, Between(hebrew, 0x30, 0x4A)),
-                                          _mm_or_si128(_mm_or_si128(latin, Between(low, '0', '9')), quotes));
-        Block b;
-        b.stops = ~unsigned(_mm_movemask_epi8(word)) & 0xFFFF;
-        b.points = unsigned(_mm_movemask_epi8(point));
-        b.candidates = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(low, _mm_set1_epi8(18)), point)));
-        if constexpr (Letters > 0 || Latin) {
-            __m128i start = _mm_setzero_si128();
-            if constexpr (Latin)
-                start = latin;
-            for (int k = 0; k < Letters; ++k)
-                start = _mm_or_si128(start, _mm_cmpeq_epi8(hebrew, m_letter[k]));
-            const unsigned inWord = ((~b.stops << 1) | unsigned(wordBefore)) & 0xFFFF;
-            b.candidates |= unsigned(_mm_movemask_epi8(start)) & ~inWord;
+        bool found = false;
+        for (const QChar initial : m_initials)
+            found |= initial.unicode() == c;
+        return found;
+    }
+
+    // The first character at or after `from` that the vector test finds; n when there is
+    // none. In a passage shorter than sixteen characters, each is a candidate.
+    qsizetype Next(const char16_t *chars, qsizetype from, qsizetype n) const
+    {
+        qsizetype p = from;
+        for (; p + 16 <= n; p += 16) {
+            if (const unsigned bits = Candidates(chars + p, p == 0))
+                return p + qCountTrailingZeroBits(bits);
         }
-        return b;
+        if (p >= n || n < 16)
+            return p;
+        // The last sixteen, of which those before p were tested already.
+        const qsizetype last = n - 16;
+        const unsigned bits = Candidates(chars + last, last == 0) >> (p - last);
+        return bits ? p + qCountTrailingZeroBits(bits) : n;
     }
 
 private:
     static constexpr char16_t HebrewBase = 0x05A0;
 
     static __m128i Load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i Hebrew(__m128i a, __m128i b)
+    {
+        const __m128i base = _mm_set1_epi16(short(HebrewBase));
+        return _mm_packus_epi16(_mm_sub_epi16(a, base), _mm_sub_epi16(b, base));
+    }
     static __m128i Between(__m128i bytes, char first, char last)
     {
         const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
         return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), _mm_setzero_si128());
     }
+    static __m128i LatinLetter(__m128i low) { return Between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z'); }
+
+    // Bit i: character i of the sixteen at `p`; `first`: p is the passage's start.
+    unsigned Candidates(const char16_t *p, bool first) const
+    {
+        const __m128i x0 = Load(p);
+        const __m128i x1 = Load(p + 8);
+        const __m128i low = _mm_packs_epi16(x0, x1);
+        const __m128i hebrew = Hebrew(x0, x1);
+        __m128i found = _mm_cmplt_epi8(low, _mm_set1_epi8(18));
+        found = _mm_or_si128(found, Between(hebrew, 0x10, 0x23));
+        if constexpr (Letters > 0 || Latin) {
+            __m128i start = _mm_setzero_si128();
+            if constexpr (Latin)
+                start = LatinLetter(low);
+            for (int k = 0; k < Letters; ++k)
+                start = _mm_or_si128(start, _mm_cmpeq_epi8(hebrew, m_letter[k]));
+            const __m128i prev0 = first ? _mm_slli_si128(x0, 2) : Load(p - 1);
+            const __m128i prev1 = Load(p + 7);
+            __m128i inWord = Between(Hebrew(prev0, prev1), 0x30, 0x4A);
+            if constexpr (Latin)
+                inWord = _mm_or_si128(inWord, LatinLetter(_mm_packs_epi16(prev0, prev1)));
+            found = _mm_or_si128(found, _mm_andnot_si128(inWord, start));
+        }
+        return unsigned(_mm_movemask_epi8(found));
+    }
 
     __m128i m_letter[Letters > 0 ? Letters : 1];
+    QStringView m_initials;
 };
 
-// The highest set bit's index + 1.
-inline int BitsUpTo(unsigned bits)
-{
-    return 32 - int(qCountLeadingZeroBits(quint32(bits)));
-}
-
-// Looks only at the characters the vector scan finds; the stretches between them need
-// no change. A word is found where it changes and its ends are read from the masks.
+// Looks one by one only at the characters the vector scan finds; the stretches between
+// them need no change.
 template <int Letters, bool Latin>
 bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView initials)
 {
-    const qsizetype n = text.size();
-    if (n < 16)
-        return MarkByToken(marker, n);
-    using Scan = VectorScan<Letters, Latin>;
-    using Block = typename Scan::Block;
-    const Scan scan(letters);
+    const VectorScan<Letters, Latin> scan(letters, initials);
     const char16_t *const chars = text.utf16();
-    const auto wordAt = [&marker](qsizetype i) { return (marker.Class(i) & Word) != 0; };
-    // The last sixteen characters from q, which is less than sixteen before the end
-    // (the stops go on past it).
-    const auto tailAt = [&](qsizetype q) -> Block {
-        const qsizetype last = n - 16;
-        Block b = scan.At(chars + last, last > 0 && wordAt(last - 1));
-        const int shift = int(q - last);
-        b.candidates >>= shift;
-        b.points >>= shift;
-        b.stops = (b.stops >> shift) | (0xFFFFu << (16 - shift));
-        return b;
-    };
-    const auto isInitial = [initials](char16_t c) {
-        bool found = false;
-        for (const QChar initial : initials)
-            found |= initial.unicode() == c;
-        return found;
-    };
-
+    const qsizetype n = text.size();
     qsizetype boundary = 0;   // a token starts here, at or before every candidate
-    qsizetype q = 0;          // the sixteen characters of b start here
-    Block b = scan.At(chars, false);
-    bool havePrevious = false;   // previousStops are those of the sixteen before q
-    unsigned previousStops = 0;
-    // Goes on from `p` with the sixteen characters there.
-    const auto restartAt = [&](qsizetype p) __attribute__((always_inline)) {
-        q = p;
-        b = q + 16 <= n ? scan.At(chars + q, wordAt(q - 1)) : tailAt(q);
-        havePrevious = false;
-    };
-    const auto advance = [&]() __attribute__((always_inline)) {
-        previousStops = b.stops;
-        havePrevious = true;
-        q += 16;
-        b = q + 16 <= n ? scan.At(chars + q, !(previousStops & 0x8000)) : tailAt(q);
-    };
-    for (;;) {
-        while (!b.candidates) {
-            if (q + 16 >= n)
-                return true;
-            advance();
-        }
-        const int i = qCountTrailingZeroBits(b.candidates);
-        const qsizetype c = q + i;
-        const char16_t u = chars[c];
-        if (u < 18 || u >= 0x8000) {
-            // A character whose class the masks do not give: one character at a time.
-            qsizetype p = c;
-            const quint8 here = marker.Class(p);
-            const quint8 word = here & Word;
-            qsizetype start = p;
-            quint8 classes = here;
-            if (!(here & (Point | Reserved))) {
-                // A token changes for its first character only when that character starts it.
-                const bool starts = p == 0 || (marker.Class(p - 1) & Word) != word;
-                // A legacy character has its byte as its code: U+F041 is a Latin letter.
-                const bool changes = isInitial(u) || (Latin && IsAsciiLetterCode(FastCodeOf(QChar(u))));
-                if (!starts || !changes) {
-                    if (p + 1 >= n)
-                        return true;
-                    restartAt(p + 1);
-                    continue;
-                }
-            } else {
-                for (; start > boundary; --start) {
-                    const quint8 cls = marker.Class(start - 1);
-                    if ((cls & Word) != word)
-                        break;
-                    classes |= cls;
-                }
+    qsizetype p = 0;
+    while ((p = scan.Next(chars, p, n)) < n) {
+        const quint8 here = marker.Class(p);
+        const quint8 word = here & Word;
+        qsizetype start = p;
+        quint8 classes = here;
+        if (!(here & (Point | Reserved))) {
+            // A token changes for its first character only when that character starts it.
+            const bool starts = p == 0 || (marker.Class(p - 1) & Word) != word;
+            const bool changes = scan.IsInitial(chars[p]) || (Latin && IsAsciiLetterCode(FastCodeOf(QChar(chars[p]))));
+            if (!starts || !changes) {
+                ++p;
+                continue;
             }
-            qsizetype end = p + 1;
-            for (; end < n; ++end) {
-                const quint8 cls = marker.Class(end);
-                if ((cls & Word) != word)
+        } else {
+            for (; start > boundary; --start) {
+                const quint8 c = marker.Class(start - 1);
+                if ((c & Word) != word)
                     break;
-                classes |= cls;
+                classes |= c;
             }
-            if (!marker.Token(start, end, classes))
-                return false;
-            boundary = end;
-            if (end >= n)
-                return true;
-            restartAt(end);
-            continue;
         }
-
-        // A word character: a point, or a letter that starts a word.
-        qsizetype start = c;
-        if (b.points & (1u << i)) {
-            if (const unsigned below = b.stops & ((1u << i) - 1)) {
-                start = q + BitsUpTo(below);
-            } else if (havePrevious && previousStops) {
-                start = q - 16 + BitsUpTo(previousStops);
-            } else {
-                start = havePrevious ? q - 16 : q;
-                while (start > boundary && wordAt(start - 1))
-                    --start;
-            }
-            start = std::max(start, boundary);
-        }
-        // Up to the first stop after c; a point of the word's own makes it pointed.
-        bool pointed = (b.points >> i) & 1;
-        qsizetype from = c + 1;   // bit 0 of the masks
-        unsigned stops = b.stops >> i >> 1;
-        unsigned points = b.points >> i >> 1;
-        qsizetype end = n;
-        for (;;) {
-            if (stops) {
-                const int k = qCountTrailingZeroBits(stops);
-                end = from + k;
-                pointed |= (points & ((1u << k) - 1)) != 0;
+        qsizetype end = p + 1;
+        for (; end < n; ++end) {
+            const quint8 c = marker.Class(end);
+            if ((c & Word) != word)
                 break;
-            }
-            pointed |= points != 0;
-            if (q + 16 >= n)
-                break;
-            advance();
-            from = q;
-            stops = b.stops;
-            points = b.points;
-        }
-        quint8 classes = Word | (pointed ? Point : Other);
-        // A character from U+8000 may go on with the word.
-        const bool longer = end < n && chars[end] >= 0x8000;
-        if (longer) {
-            for (; end < n; ++end) {
-                const quint8 cls = marker.Class(end);
-                if (!(cls & Word))
-                    break;
-                classes |= cls;
-            }
+            classes |= c;
         }
         if (!marker.Token(start, end, classes))
             return false;
-        boundary = end;
-        if (end >= n)
-            return true;
-        // The rest of these sixteen characters as they were classed.
-        if (!longer && end < q + 16)
-            b.candidates &= ~0u << (end - q);
-        else
-            restartAt(end);
+        boundary = p = end;
     }
+    return true;
 }
 
 // False when the names' first characters do not suit the vector scan: it compares only
