@@ -500,6 +500,41 @@ private slots:
         }
     }
 
+    // Passages of 14 to 50 characters, so that a word lies across the scan's blocks of
+    // sixteen (the first, the second, the last one read from the end) and at the
+    // passage's start and end.
+    void markNamesAcrossBlocks_data()
+    {
+        QTest::addColumn<QString>("word");
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        QTest::newRow("the chosen name") << avraham;
+        QTest::newRow("the chosen name, pointed") << u"\u05D0\u05B7\u05D1\u05B0\u05E8\u05B8\u05D4\u05B8\u05DD"_s;
+        QTest::newRow("a long pointed word with dagesh and dots")
+            << u"\u05D5\u05B0\u05D4\u05B4\u05E9\u05C1\u05B0\u05EA\u05BC\u05B7\u05D7\u05B2\u05D5\u05BC\u05E9\u05C2\u05D5\u05BC"_s;
+        QTest::newRow("a word that ends in a point") << u"\u05D1\u05D2\u05D3\u05D4\u05B8"_s;
+        QTest::newRow("the name glued to a legacy letter") << avraham + u"\uF0E0\u05D1"_s;
+        QTest::newRow("a latin word after a legacy letter") << u"\uF0E0 Qrs\uF041bc"_s;
+        QTest::newRow("reserved characters") << u"\u0001"_s + avraham + u"\u0002\u0010\u0011"_s;
+        QTest::newRow("the name after a digit and a quote") << u"1"_s + avraham + u" \""_s + avraham;
+    }
+    void markNamesAcrossBlocks()
+    {
+        QFETCH(QString, word);
+        const QStringList names = {u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s};
+        const QString filler = u"\u05D1\u05D2 \u05D0\u05D1\u05E8 \u05D3\u05B0\u05D4, \u05D5\u05D6\u05D7 "_s.repeated(4);
+        for (qsizetype length = 14; length <= 50; ++length) {
+            for (qsizetype at = 0; at + word.size() <= length; ++at) {
+                const QString text = filler.left(at) + word + filler.mid(at, length - at - word.size());
+                CompareWithReference(text, names);
+                CompareWithReference(text + word, names);
+                if (QTest::currentTestFailed()) {
+                    qWarning() << "passage" << text;
+                    return;
+                }
+            }
+        }
+    }
+
     // Every character up to the end of the Hebrew block, which the marking classes and
     // codes through tables of its own: as a chosen name, pointed, and beside a name.
     void markNamesEveryLowCharacter()
