@@ -307,7 +307,26 @@ NameSet::NameSet(const QStringList &names)
     if (names.size() <= 8)
         m_few = names;
     const ClassTable &low = LowClasses();
+    const auto hebrewLetter = [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; };
+    bool pairs = true;
     for (const QString &name : names) {
+        if (pairs && !name.isEmpty()) {
+            if (name.size() < 2 || !hebrewLetter(name[0]) || !hebrewLetter(name[1])) {
+                pairs = false;
+            } else {
+                qsizetype k = 0;
+                while (k < m_pairCount && (m_pairs[2 * k] != name[0] || m_pairs[2 * k + 1] != name[1]))
+                    ++k;
+                if (k == m_pairCount) {
+                    pairs = m_pairCount < 4;
+                    if (pairs) {
+                        m_pairs[2 * k] = name[0].unicode();
+                        m_pairs[2 * k + 1] = name[1].unicode();
+                        ++m_pairCount;
+                    }
+                }
+            }
+        }
         if (name.size() < 64)
             m_lengths |= quint64(1) << name.size();
         else
@@ -327,6 +346,8 @@ NameSet::NameSet(const QStringList &names)
         else
             m_initials[m_initialCount++] = first;
     }
+    if (!pairs)
+        m_pairCount = 0;
 }
 
 // Out of line, so that the test of the length, which answers most words, stays small
@@ -565,17 +586,24 @@ bool MarkByToken(Marker &marker, qsizetype n)
 // it is, U+0080 to U+7FFF as 127, from U+8000 negative), once as their distance from
 // U+05A0 saturated to unsigned bytes (the Hebrew block as 0x10 to 0x4A, what lies
 // beyond it 0 or 255).
-template <int Letters, bool Latin>
+// With `Pairs`, a word start is found only where the letter after it is the second of
+// a pair too, or is not among the sixteen.
+template <int Letters, bool Latin, bool Pairs>
 class VectorScan final
 {
 public:
-    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0);
+    // `letters`: the Hebrew letters that start a name (at least one when Letters > 0),
+    // with `Pairs` the first of each pair, and `seconds` the second;
     // `initials`: every first character of a name.
-    VectorScan(QStringView letters, QStringView initials)
+    VectorScan(QStringView letters, QStringView seconds, QStringView initials)
         : m_initials(initials)
     {
-        for (int k = 0; k < Letters; ++k)
-            m_letter[k] = _mm_set1_epi8(char(letters[std::min<qsizetype>(k, letters.size() - 1)].unicode() - HebrewBase));
+        for (int k = 0; k < Letters; ++k) {
+            const qsizetype at = std::min<qsizetype>(k, letters.size() - 1);
+            m_letter[k] = _mm_set1_epi8(char(letters[at].unicode() - HebrewBase));
+            if constexpr (Pairs)
+                m_second[k] = _mm_set1_epi8(char(seconds[at].unicode() - HebrewBase));
+        }
     }
 
     bool IsInitial(char16_t c) const
@@ -632,8 +660,16 @@ private:
             __m128i start = _mm_setzero_si128();
             if constexpr (Latin)
                 start = LatinLetter(low);
-            for (int k = 0; k < Letters; ++k)
-                start = _mm_or_si128(start, _mm_cmpeq_epi8(hebrew, m_letter[k]));
+            // The letter after each of the sixteen; the last one's is not here, so it
+            // passes.
+            [[maybe_unused]] const __m128i next = _mm_srli_si128(hebrew, 1);
+            [[maybe_unused]] const __m128i last = _mm_slli_si128(_mm_set1_epi8(-1), 15);
+            for (int k = 0; k < Letters; ++k) {
+                __m128i letter = _mm_cmpeq_epi8(hebrew, m_letter[k]);
+                if constexpr (Pairs)
+                    letter = _mm_and_si128(letter, _mm_or_si128(_mm_cmpeq_epi8(next, m_second[k]), last));
+                start = _mm_or_si128(start, letter);
+            }
             const __m128i prev0 = first ? _mm_slli_si128(x0, 2) : Load(p - 1);
             const __m128i prev1 = Load(p + 7);
             __m128i inWord = Between(Hebrew(prev0, prev1), 0x30, 0x4A);
@@ -645,15 +681,16 @@ private:
     }
 
     __m128i m_letter[Letters > 0 ? Letters : 1];
+    __m128i m_second[Pairs && Letters > 0 ? Letters : 1];
     QStringView m_initials;
 };
 
 // Looks one by one only at the characters the vector scan finds; the stretches between
 // them need no change.
-template <int Letters, bool Latin>
-bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView initials)
+template <int Letters, bool Latin, bool Pairs>
+bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView seconds, QStringView initials)
 {
-    const VectorScan<Letters, Latin> scan(letters, initials);
+    const VectorScan<Letters, Latin, Pairs> scan(letters, seconds, initials);
     const char16_t *const chars = text.utf16();
     const qsizetype n = text.size();
     qsizetype boundary = 0;   // a token starts here, at or before every candidate
@@ -693,13 +730,47 @@ bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringVi
     return true;
 }
 
+template <int Letters, bool Pairs>
+bool MarkWith(Marker &marker, QStringView text, bool hebrewDisplay, QStringView letters, QStringView seconds,
+              QStringView initials)
+{
+    return hebrewDisplay ? MarkByScan<Letters, false, Pairs>(marker, text, letters, seconds, initials)
+                         : MarkByScan<Letters, true, Pairs>(marker, text, letters, seconds, initials);
+}
+
+template <bool Pairs>
+bool MarkWith(Marker &marker, QStringView text, bool hebrewDisplay, QStringView letters, QStringView seconds,
+              QStringView initials)
+{
+    switch (letters.size()) {
+    case 0:
+        return MarkWith<0, false>(marker, text, hebrewDisplay, letters, seconds, initials);
+    case 1:
+        return MarkWith<1, Pairs>(marker, text, hebrewDisplay, letters, seconds, initials);
+    case 2:
+        return MarkWith<2, Pairs>(marker, text, hebrewDisplay, letters, seconds, initials);
+    default:
+        return MarkWith<4, Pairs>(marker, text, hebrewDisplay, letters, seconds, initials);
+    }
+}
+
 // False when the names' first characters do not suit the vector scan: it compares only
 // Hebrew letters, and finds points and characters from U+8000 anyway.
 bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebrewDisplay, bool &marked)
 {
     const QStringView initials = names.Initials();
     std::array<QChar, 4> found{};
+    std::array<QChar, 4> seconds{};
     qsizetype count = 0;
+    if (const QStringView pairs = names.Pairs(); !pairs.isEmpty()) {
+        for (qsizetype k = 0; k < pairs.size(); k += 2) {
+            found[count] = pairs[k];
+            seconds[count++] = pairs[k + 1];
+        }
+        marked = MarkWith<true>(marker, text, hebrewDisplay, QStringView(found.data(), count),
+                                QStringView(seconds.data(), count), initials);
+        return true;
+    }
     for (const QChar c : initials) {
         const char16_t u = c.unicode();
         if (u >= 0x05D0 && u <= 0x05EA)
@@ -707,25 +778,7 @@ bool MarkFast(Marker &marker, QStringView text, const NameSet &names, bool hebre
         else if (!(u >= 0x05B0 && u <= 0x05C3) && u < 0x8000)
             return false;
     }
-    const QStringView letters(found.data(), count);
-    switch (count) {
-    case 0:
-        marked = hebrewDisplay ? MarkByScan<0, false>(marker, text, letters, initials)
-                               : MarkByScan<0, true>(marker, text, letters, initials);
-        break;
-    case 1:
-        marked = hebrewDisplay ? MarkByScan<1, false>(marker, text, letters, initials)
-                               : MarkByScan<1, true>(marker, text, letters, initials);
-        break;
-    case 2:
-        marked = hebrewDisplay ? MarkByScan<2, false>(marker, text, letters, initials)
-                               : MarkByScan<2, true>(marker, text, letters, initials);
-        break;
-    default:
-        marked = hebrewDisplay ? MarkByScan<4, false>(marker, text, letters, initials)
-                               : MarkByScan<4, true>(marker, text, letters, initials);
-        break;
-    }
+    marked = MarkWith<false>(marker, text, hebrewDisplay, QStringView(found.data(), count), {}, initials);
     return true;
 }
 #endif

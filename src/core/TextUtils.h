@@ -56,6 +56,10 @@ public:
     // word characters: the marking then passes over text where no name can start
     // several characters at a time. Otherwise ScanByToken() is true.
     QStringView Initials() const { return QStringView(m_initials.data(), m_initialCount); }
+    // The first two characters of every name, first and second in turn, when each name
+    // has two Hebrew letters there and they make at most four pairs: the scan then looks
+    // only where a word starts with one of them. Otherwise empty.
+    QStringView Pairs() const { return QStringView(m_pairs.data(), 2 * m_pairCount); }
     bool ScanByToken() const { return m_scanByToken; }
     // False when no name starts with `c`; true also when that is not known.
     bool MayStartWith(QChar c) const
@@ -78,6 +82,8 @@ private:
     bool m_longName = false;
     std::array<char16_t, 4> m_initials{};
     qsizetype m_initialCount = 0;
+    std::array<char16_t, 8> m_pairs{};
+    qsizetype m_pairCount = 0;
     bool m_scanByToken = false;
 };
 

@@ -443,6 +443,28 @@ private slots:
         QTest::newRow("an empty name") << filler + avraham << QStringList{QString(), avraham};
         QTest::newRow("no names") << pointed + u" "_s + filler + u"abc"_s << QStringList();
         QTest::newRow("a latin name") << u"David dAvid David"_s + filler << QStringList{u"David"_s};
+        // The scan looks for the names' first two letters where it can.
+        const QString eli = u"\u05D0\u05DC\u05D9"_s;
+        const QString yaakov = u"\u05D9\u05E2\u05E7\u05D1"_s;
+        const QString moshe = u"\u05DE\u05E9\u05D4"_s;
+        QTest::newRow("two pairs of one first letter")
+            << filler + eli + u" \u05D0\u05DC "_s + avraham + u" \u05D0\u05D1\u05D9 "_s + eli + u"\u05E2\u05D6\u05E8 "_s + eli
+            << QStringList{avraham, eli};
+        QTest::newRow("four pairs and their near misses")
+            << filler + yitzhak + u" \u05D9\u05E6 "_s + yaakov + u" \u05D9\u05E2\u05D1 "_s + moshe + u" \u05DE\u05D4 "_s
+                   + avraham + u"\u05D9\u05E6\u05D7\u05E7 "_s + moshe
+            << QStringList{avraham, yitzhak, yaakov, moshe};
+        QTest::newRow("five pairs: by the first letters")
+            << filler + yitzhak + u" "_s + eli + u" "_s + yaakov + u" "_s + moshe + u" "_s + avraham
+            << QStringList{avraham, eli, yitzhak, yaakov, moshe};
+        QTest::newRow("a name of one letter among others")
+            << filler + u"\u05D0 "_s + avraham + u" \u05D0\u05D0 "_s + filler << QStringList{avraham, u"\u05D0"_s};
+        QTest::newRow("a name whose second character is not a letter")
+            << filler + u"\u05D0' \u05D0'\u05D1 "_s + avraham << QStringList{avraham, u"\u05D0'"_s};
+        QTest::newRow("the name with a legacy letter or point second")
+            << filler + u"\u05D0\uF0E1\u05E8\u05D4\u05DD \u05D0\uF0C8\u05D1\u05E8\u05D4\u05DD \u05D0\u05B7\uF0E1 "_s
+                   + avraham
+            << QStringList{avraham};
     }
     void markNamesAgainstReference()
     {
