@@ -292,6 +292,89 @@ qsizetype WriteMultimodeCodes(QChar *word, QStringView text)
     return length;
 }
 
+#ifdef __SSE2__
+// The pointed-word room: WritePointedWord writes sixteen characters whatever the word's
+// length.
+constexpr qsizetype PointedRoom = 16;
+
+// WriteMultimodeCodes for a word of at most sixteen characters, all before U+0600 and the
+// first not a mark, with the sixteen characters from `word` readable; -1 for any other
+// word. The vowels are turned in the vector registers, only the dagesh and dots are
+// looked at one by one. Writes sixteen characters at `out`.
+qsizetype WritePointedWord(QChar *out, const char16_t *word, qsizetype length)
+{
+    if (length > 16)
+        return -1;
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(word));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(word + 8));
+    const __m128i zero = _mm_setzero_si128();
+    const auto bits = [](__m128i a, __m128i b) { return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
+    // Lanes whose value less `first` is at most `count`.
+    const auto upTo = [zero](__m128i x, short first, short count) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(first)), _mm_set1_epi16(count)), zero);
+    };
+    const auto is = [](__m128i x, short u) { return _mm_cmpeq_epi16(x, _mm_set1_epi16(u)); };
+    const unsigned inWord = (2u << (length - 1)) - 1;
+    const unsigned low = bits(upTo(x0, 0, 0x5FF), upTo(x1, 0, 0x5FF));
+    // The marks on a letter are U+05B0 to U+05C2 but for maqaf and paseq.
+    const auto mark = [&](__m128i x) {
+        return _mm_andnot_si128(_mm_or_si128(is(x, 0x05BE), is(x, 0x05C0)), upTo(x, 0x05B0, 0x12));
+    };
+    const unsigned marks = bits(mark(x0), mark(x1));
+    if ((low & inWord) != inWord || (marks & 1))
+        return -1;
+    const auto letterMark = [&](__m128i x) { return _mm_or_si128(is(x, 0x05BC), _mm_or_si128(is(x, 0x05C1), is(x, 0x05C2))); };
+    const unsigned letterMarks = bits(letterMark(x0), letterMark(x1)) & inWord;
+    // Sheva to qubuts become their legacy characters.
+    const __m128i toLegacy = _mm_set1_epi16(short(cp1255::LegacyBase + (FirstPoint - 16) - 0x05B0));
+    alignas(16) char16_t written[32];
+    _mm_store_si128(reinterpret_cast<__m128i *>(written),
+                    _mm_add_epi16(x0, _mm_and_si128(upTo(x0, 0x05B0, LastVowel - FirstPoint), toLegacy)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(written + 8),
+                    _mm_add_epi16(x1, _mm_and_si128(upTo(x1, 0x05B0, LastVowel - FirstPoint), toLegacy)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(written + 16), zero);
+    _mm_store_si128(reinterpret_cast<__m128i *>(written + 24), zero);
+    // The word is written in stretches up to each dagesh or dot, which then changes the
+    // last character before it that is not a mark (written already).
+    char16_t *const to = reinterpret_cast<char16_t *>(out);
+    const auto copy = [&](qsizetype at, int from) {
+        const __m128i *source = reinterpret_cast<const __m128i *>(written + from);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), _mm_loadu_si128(source));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at + 8), _mm_loadu_si128(source + 1));
+    };
+    const std::array<qint16, 0x600> &codes = LowCodes();
+    qsizetype count = 0;
+    int from = 0;
+    int dropped = 0;
+    int target = -1;
+    qsizetype targetAt = 0;
+    int targetCode = -1;
+    for (unsigned rest = letterMarks; rest; rest &= rest - 1) {
+        const int k = qCountTrailingZeroBits(rest);
+        copy(count, from);
+        count += k - from;
+        from = k + 1;
+        const int at = 31 - int(qCountLeadingZeroBits(quint32(~marks & ((1u << k) - 1))));
+        if (at != target) {
+            // Every dagesh or dot dropped so far lies before it.
+            target = at;
+            targetAt = at - dropped;
+            targetCode = codes[word[at]];
+        }
+        ++dropped;
+        const char16_t m = word[k];
+        const int shifted = targetCode + (m == 0x05BC ? -32 : m == 0x05C1 ? 3 : 2);
+        if (targetCode >= 0 && shifted >= 0 && shifted <= 255) {
+            to[targetAt] = cp1255::LegacyChar(shifted).unicode();
+            targetCode = shifted;
+        }
+    }
+    copy(count, from);
+    count += length - from;
+    return count;
+}
+#endif
+
 } // namespace
 
 QString ToMultimodeCodes(const QString &text)
@@ -479,12 +562,25 @@ public:
         const QStringView token = m_text.sliced(start, end - start);
         if (classes & Point) {
             const bool found = BareIsName(token);
+            qsizetype written = -1;
+#ifdef __SSE2__
+            Begin(start, token.size() + PointedRoom);
+            if (found)
+                m_out.AppendCodes(FoundPointedOpen);
+            else
+                m_out.AppendCodes(PointedOpen);
+            if (start + 16 <= m_text.size())
+                written = WritePointedWord(m_out.End(), m_text.utf16() + start, token.size());
+#else
             Begin(start, token.size());
             if (found)
                 m_out.AppendCodes(FoundPointedOpen);
             else
                 m_out.AppendCodes(PointedOpen);
-            m_out.Advance(WriteMultimodeCodes(m_out.End(), token));
+#endif
+            if (written < 0)
+                written = WriteMultimodeCodes(m_out.End(), token);
+            m_out.Advance(written);
             if (found)
                 m_out.AppendCodes(FoundPointedClose);
             else

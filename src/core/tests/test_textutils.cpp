@@ -572,6 +572,39 @@ private slots:
         }
     }
 
+    // Every character up to the end of the Hebrew block in pointed words that the
+    // marking writes in vector registers (sixteen characters readable from the word's
+    // start): under a dagesh and dots, between points, first and last, and words of 15
+    // to 17 characters.
+    void pointedWordsEveryLowCharacter()
+    {
+        const QString avraham = u"\u05D0\u05D1\u05E8\u05D4\u05DD"_s;
+        const QString filler = u" \u05D5\u05D9\u05DC\u05DA \u05D0\u05DC \u05D4\u05DE\u05E7\u05D5\u05DD, \u05D1\u05D2"_s;
+        const QString letters = u"\u05D1\u05B8\u05E8\u05B5\u05D0\u05E9\u05B4\u05C1\u05D9\u05EA\u05D5\u05BC\u05E9\u05C2\u05D5\u05BF\u05D4"_s;
+        for (char16_t u = 0; u < 0x600; ++u) {
+            const QString c(QChar{u});
+            const QStringList words = {
+                c + u"\u05BC\u05B8\u05C1"_s,
+                u"\u05E9"_s + c + u"\u05BC\u05C2\u05B4"_s,
+                u"\u05E9\u05B8"_s + c + u"\u05C1\u05BC\u05C2\u05B7"_s,
+                u"\u05D1\u05B0"_s + c,
+                c + u"\u05B8"_s + letters.left(12),
+                letters.left(13) + c + u"\u05BC"_s,
+                letters.left(14) + c + u"\u05BC"_s,
+                letters.left(15) + c + u"\u05BC"_s,
+                u"\u05D0\u05B7"_s + c + u"\u05D1\u05B0\u05E8\u05B8\u05D4\u05B8\u05DD"_s,
+            };
+            for (const QString &word : words) {
+                CompareWithReference(word + filler, {c, avraham});
+                CompareWithReference(filler + word + filler, {c, avraham});
+                if (QTest::currentTestFailed()) {
+                    qWarning() << "character" << Qt::hex << int(u) << "in" << word;
+                    return;
+                }
+            }
+        }
+    }
+
     void markNamesReadsTheApplicationState()
     {
         AppState &state = State();
