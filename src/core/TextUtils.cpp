@@ -781,6 +781,45 @@ private:
     QStringView m_initials;
 };
 
+// Where the word that goes on at `from` ends, sixteen characters at a time, with Point
+// added to `classes` if it has a point: the word characters below U+8000 are ASCII
+// letters, digits, the apostrophe and the quote, the points and the letters. The answer is
+// the first character that is not one of them, where a character from U+8000 or the
+// last fifteen of the text are left to be read one at a time.
+inline qsizetype WordEnd(const char16_t *chars, qsizetype from, qsizetype n, quint8 &classes)
+{
+    const auto between = [](__m128i bytes, char first, char last) {
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, _mm_set1_epi8(char(last - first))), _mm_setzero_si128());
+    };
+    qsizetype end = from;
+    for (; end + 16 <= n; end += 16) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + end));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + end + 8));
+        const __m128i low = _mm_packs_epi16(x0, x1);
+        const __m128i base = _mm_set1_epi16(0x05A0);
+        const __m128i hebrew = _mm_packus_epi16(_mm_sub_epi16(x0, base), _mm_sub_epi16(x1, base));
+        const __m128i point = between(hebrew, 0x10, 0x23);
+        const __m128i ascii = _mm_or_si128(between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z'),
+                                           _mm_or_si128(between(low, '0', '9'),
+                                                        _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('\'')),
+                                                                     _mm_cmpeq_epi8(low, _mm_set1_epi8('"')))));
+        const __m128i word = _mm_or_si128(_mm_or_si128(point, between(hebrew, 0x30, 0x4A)), ascii);
+        // From U+8000 (negative as a signed byte) the class is read one at a time.
+        const __m128i known = _mm_andnot_si128(_mm_cmplt_epi8(low, _mm_setzero_si128()), word);
+        const unsigned points = unsigned(_mm_movemask_epi8(point));
+        if (const unsigned stops = ~unsigned(_mm_movemask_epi8(known)) & 0xFFFF) {
+            const int k = qCountTrailingZeroBits(stops);
+            if (points & ((1u << k) - 1))
+                classes |= Point;
+            return end + k;
+        }
+        if (points)
+            classes |= Point;
+    }
+    return end;
+}
+
 // Looks one by one only at the characters the vector scan finds; the stretches between
 // them need no change.
 template <int Letters, bool Latin, bool Pairs>
@@ -813,6 +852,8 @@ bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringVi
             }
         }
         qsizetype end = p + 1;
+        if (word)
+            end = WordEnd(chars, end, n, classes);
         for (; end < n; ++end) {
             const quint8 c = marker.Class(end);
             if ((c & Word) != word)

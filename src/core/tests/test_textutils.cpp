@@ -538,6 +538,13 @@ private slots:
         QTest::newRow("a latin word after a legacy letter") << u"\uF0E0 Qrs\uF041bc"_s;
         QTest::newRow("reserved characters") << u"\u0001"_s + avraham + u"\u0002\u0010\u0011"_s;
         QTest::newRow("the name after a digit and a quote") << u"1"_s + avraham + u" \""_s + avraham;
+        const QString letters = u"\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4"_s;
+        QTest::newRow("a word of 21 letters that starts as the name") << avraham + letters;
+        QTest::newRow("a long word with a point after sixteen letters") << avraham + letters.left(12) + u"\u05B8\u05D1"_s;
+        QTest::newRow("a long word that goes on with legacy characters")
+            << avraham + letters.left(11) + u"\uF0E0\u05D1\uF0C8\u05D2"_s;
+        QTest::newRow("a long word with digits, quotes and latin letters")
+            << avraham + u"12'\"ab\u05D1\u05D2Zz09\u05D3\u05D4\u05D5\u05D6"_s;
     }
     void markNamesAcrossBlocks()
     {
