@@ -362,8 +362,9 @@ qsizetype WritePointedWord(QChar *out, const char16_t *word, qsizetype length)
             targetCode = codes[word[at]];
         }
         ++dropped;
-        const char16_t m = word[k];
-        const int shifted = targetCode + (m == 0x05BC ? -32 : m == 0x05C1 ? 3 : 2);
+        // Dagesh (U+05BC), shin dot (U+05C1), sin dot (U+05C2).
+        static constexpr qint8 Shifts[] = {-32, 0, 0, 0, 0, 3, 2};
+        const int shifted = targetCode + Shifts[word[k] - 0x05BC];
         if (targetCode >= 0 && shifted >= 0 && shifted <= 255) {
             to[targetAt] = cp1255::LegacyChar(shifted).unicode();
             targetCode = shifted;
