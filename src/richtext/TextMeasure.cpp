@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +14,7 @@ namespace mavrelon::richtext {
 
 namespace {
 
-// Words and labels repeat; the pieces of whole lines hardly ever do, and a long passage
-// would fill the cache with a copy of its text.
-constexpr qsizetype MaxCachedText = 40;
+constexpr qsizetype MaxCachedText = SharedWidths::MaxText;
 
 // A text that owns its characters, for keeping.
 QString Owned(const QString &text)
@@ -30,29 +29,144 @@ QString AverageLetters()
     return u"בוא"_s;
 }
 
-SharedWidths::Shard &SharedWidths::ShardOf(const QString &text) const
+namespace {
+
+quint64 HashOf(QStringView text, int style)
 {
-    return m_shards[qHash(text) % Shards];
+    quint64 h = 0xcbf29ce484222325ull ^ quint32(style);
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x100000001b3ull;
+    }
+    // The low bits pick the slot and the high ones are the slot's tag: spread every bit.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
 }
 
-bool SharedWidths::Find(const QString &text, int style, double *width) const
+} // namespace
+
+// The text's UTF-16 units follow.
+struct SharedWidths::Entry {
+    double width;
+    qint32 style;
+    qint32 size;
+
+    const char16_t *Text() const { return reinterpret_cast<const char16_t *>(this + 1); }
+    bool Is(QStringView text, int s) const
+    {
+        return style == s && size == text.size()
+            && (size == 0 || std::memcmp(Text(), text.utf16(), size_t(size) * sizeof(char16_t)) == 0);
+    }
+    static qsizetype Bytes(qsizetype units) { return (qsizetype(sizeof(Entry)) + units * 2 + 7) & ~qsizetype(7); }
+};
+
+namespace {
+
+constexpr quint64 Empty = 0;
+
+qsizetype TableEntries(qsizetype maxEntries)
 {
-    const Shard &shard = ShardOf(text);
-    const std::lock_guard<std::mutex> guard(shard.lock);
-    const auto &widths = shard.widths[style];
-    const auto it = widths.constFind(text);
-    if (it == widths.constEnd())
+    return std::clamp<qsizetype>(maxEntries, 0, qsizetype(1) << 24);
+}
+
+// At most three slots in four filled: a miss stops at an empty slot soon.
+quint64 SlotCount(qsizetype maxEntries)
+{
+    quint64 count = 16;
+    while (count < quint64(maxEntries + maxEntries / 3 + 1))
+        count *= 2;
+    return count;
+}
+
+} // namespace
+
+SharedWidths::SharedWidths(qsizetype maxEntries)
+    : m_maxEntries(TableEntries(maxEntries))
+    , m_mask(SlotCount(m_maxEntries) - 1)
+    , m_slots(new std::atomic<quint64>[m_mask + 1])
+{
+    static_assert(sizeof(Entry) % 8 == 0);
+    for (quint64 i = 0; i <= m_mask; ++i)
+        m_slots[i].store(Empty, std::memory_order_relaxed);
+    // An entry never straddles two blocks.
+    const qsizetype perBlock = BlockBytes / Entry::Bytes(MaxText);
+    m_blocks.resize(size_t((m_maxEntries + perBlock - 1) / perBlock));
+}
+
+SharedWidths::~SharedWidths() = default;
+
+const SharedWidths::Entry *SharedWidths::At(quint64 slot) const
+{
+    constexpr quint64 unitsPerBlock = BlockBytes / 8;
+    const quint64 place = (slot & 0xffffffffu) - 1;
+    return reinterpret_cast<const Entry *>(m_blocks[place / unitsPerBlock].get() + place % unitsPerBlock * 8);
+}
+
+bool SharedWidths::Find(QStringView text, int style, double *width) const
+{
+    if (text.size() > MaxText)
         return false;
-    *width = it.value();
-    return true;
+    const quint64 hash = HashOf(text, style);
+    for (quint64 i = hash & m_mask;; i = (i + 1) & m_mask) {
+        // Acquire: the entry a slot names was written before the slot.
+        const quint64 slot = m_slots[i].load(std::memory_order_acquire);
+        if (slot == Empty)
+            return false;
+        if (slot >> 32 == hash >> 32) {
+            const Entry *entry = At(slot);
+            if (entry->Is(text, style)) {
+                *width = entry->width;
+                return true;
+            }
+        }
+    }
 }
 
-void SharedWidths::Insert(const QString &text, int style, double width)
+void SharedWidths::Insert(QStringView text, int style, double width)
 {
-    Shard &shard = ShardOf(text);
-    const std::lock_guard<std::mutex> guard(shard.lock);
-    if (shard.widths[style].size() < MaxPerShard)
-        shard.widths[style].insert(text, width);
+    if (text.size() > MaxText || m_count.load(std::memory_order_relaxed) >= m_maxEntries)
+        return;
+    const quint64 hash = HashOf(text, style);
+    const std::lock_guard<std::mutex> guard(m_insert);
+    quint64 i = hash & m_mask;
+    for (;; i = (i + 1) & m_mask) {
+        const quint64 slot = m_slots[i].load(std::memory_order_relaxed);
+        if (slot == Empty)
+            break;
+        if (slot >> 32 == hash >> 32 && At(slot)->Is(text, style))
+            return;  // another thread shaped it too
+    }
+    const qsizetype count = m_count.load(std::memory_order_relaxed);
+    if (count >= m_maxEntries)
+        return;
+    const quint64 slot = Keep(text, style, width, hash);
+    if (slot == Empty)
+        return;
+    m_slots[i].store(slot, std::memory_order_release);
+    m_count.store(count + 1, std::memory_order_relaxed);
+}
+
+// The slot of a new entry for `text`, copied into the last block; called under m_insert.
+quint64 SharedWidths::Keep(QStringView text, int style, double width, quint64 hash)
+{
+    const qsizetype bytes = Entry::Bytes(text.size());
+    if (m_used + bytes > BlockBytes) {
+        if (m_lastBlock + 1 >= qsizetype(m_blocks.size()))
+            return Empty;
+        m_blocks[size_t(++m_lastBlock)] = std::make_unique_for_overwrite<std::byte[]>(size_t(BlockBytes));
+        m_used = 0;
+    }
+    std::byte *at = m_blocks[size_t(m_lastBlock)].get() + m_used;
+    new (at) Entry{width, style, qint32(text.size())};
+    if (!text.isEmpty())
+        std::memcpy(at + sizeof(Entry), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    const quint64 place = quint64(m_lastBlock) * quint64(BlockBytes / 8) + quint64(m_used / 8);
+    m_used += bytes;
+    return (hash >> 32 << 32) | (place + 1);
 }
 
 void ScreenMeasure::MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles)
@@ -110,11 +224,10 @@ double ScreenMeasure::Width(const QString &text, int style) const
 double ScreenMeasure::SharedWidth(const QString &text, int k) const
 {
     double w = 0;
-    if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+    if (m_shared->Find(text, k, &w))
         return w;
     w = m_metrics[k]->horizontalAdvance(DrawableText(text));
-    if (text.size() <= MaxCachedText)
-        m_shared->Insert(Owned(text), k, w);
+    m_shared->Insert(text, k, w);
     return w;
 }
 
@@ -144,11 +257,10 @@ double PrintMeasure::Width(const QString &text, int style) const
     const int k = style >= 0 && style < StyleCount ? style : 0;
     if (m_shared) {
         double w = 0;
-        if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+        if (m_shared->Find(text, k, &w))
             return w;
         w = m_metrics.TextWidth(text, Style(style));
-        if (text.size() <= MaxCachedText)
-            m_shared->Insert(Owned(text), k, w);
+        m_shared->Insert(text, k, w);
         return w;
     }
     auto &cache = m_cache[k];

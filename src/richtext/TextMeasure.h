@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,22 +36,46 @@ public:
 };
 
 // Widths that measures of the same styles on several threads share, so that a word is
-// shaped once however many threads meet it. Shaping gives the same width on any thread.
+// shaped once however many threads meet it. Shaping gives the same width on any thread:
+// two threads that shape the same word at once find the same number.
+//
+// Finds take no lock. A slot, once filled, keeps its entry until the table goes, and the
+// entries (width, style and a copy of the text) sit in large blocks that never move, so
+// a find reads a slot and, when its hash matches, the entry it names. Inserts, a word
+// once, are serialised.
 class SharedWidths final
 {
 public:
-    bool Find(const QString &text, int style, double *width) const;
-    void Insert(const QString &text, int style, double width);
+    // Words and labels repeat; the pieces of whole lines hardly ever do, and a long
+    // passage would fill the table with a copy of its text: longer texts are not kept.
+    static constexpr qsizetype MaxText = 40;
+
+    explicit SharedWidths(qsizetype maxEntries = 200000);
+    ~SharedWidths();
+    Q_DISABLE_COPY_MOVE(SharedWidths)
+
+    // `text` is read during the call only.
+    bool Find(QStringView text, int style, double *width) const;
+    // The first width kept for a text and style stays; nothing is kept once the table
+    // holds `maxEntries`.
+    void Insert(QStringView text, int style, double width);
 
 private:
-    static constexpr int Shards = 32;
-    static constexpr qsizetype MaxPerShard = 200000 / Shards;
-    struct Shard {
-        mutable std::mutex lock;
-        std::array<QHash<QString, double>, StyleCount> widths;
-    };
-    Shard &ShardOf(const QString &text) const;
-    mutable std::array<Shard, Shards> m_shards;
+    struct Entry;
+    static constexpr qsizetype BlockBytes = qsizetype(1) << 20;
+    const Entry *At(quint64 slot) const;
+    quint64 Keep(QStringView text, int style, double width, quint64 hash);
+
+    const qsizetype m_maxEntries;
+    const quint64 m_mask;
+    // high 32 bits: the text's hash; low 32 bits: 1 + the entry's place in 8-byte units
+    std::unique_ptr<std::atomic<quint64>[]> m_slots;
+    // Sized once, so that finds may read a block while another is added.
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::mutex m_insert;
+    std::atomic<qsizetype> m_count = 0;
+    qsizetype m_lastBlock = -1;
+    qsizetype m_used = BlockBytes;  // bytes taken in the last block
 };
 
 // The screen: fonts of the view's styles, widths cached per style and text (a document
