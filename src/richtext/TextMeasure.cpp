@@ -6,7 +6,9 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -61,12 +63,13 @@ struct SharedWidths::Entry {
         return style == s && size == text.size()
             && (size == 0 || std::memcmp(Text(), text.utf16(), size_t(size) * sizeof(char16_t)) == 0);
     }
-    static qsizetype Bytes(qsizetype units) { return (qsizetype(sizeof(Entry)) + units * 2 + 7) & ~qsizetype(7); }
+    static quint64 Units(qsizetype size) { return (sizeof(Entry) + quint64(size) * 2 + 7) / 8; }
 };
 
 namespace {
 
 constexpr quint64 Empty = 0;
+constexpr quint64 UnitsPerBlock = (quint64(1) << 20) / 8;
 
 qsizetype TableEntries(qsizetype maxEntries)
 {
@@ -82,28 +85,51 @@ quint64 SlotCount(qsizetype maxEntries)
     return count;
 }
 
+// Room for the longest texts, though a block's end may stay unused by one, and a spare
+// block for the copies of threads that lose a race.
+qsizetype BlockCount(qsizetype maxEntries, quint64 longestUnits)
+{
+    const qsizetype perBlock = qsizetype(UnitsPerBlock / longestUnits) - 1;
+    return (maxEntries + perBlock - 1) / perBlock + 1;
+}
+
+std::atomic_ref<quint64> Slot(quint64 *table, quint64 i)
+{
+    return std::atomic_ref<quint64>(table[i]);
+}
+
 } // namespace
 
 SharedWidths::SharedWidths(qsizetype maxEntries)
     : m_maxEntries(TableEntries(maxEntries))
     , m_mask(SlotCount(m_maxEntries) - 1)
-    , m_slots(new std::atomic<quint64>[m_mask + 1])
+    , m_blockCount(BlockCount(m_maxEntries, Entry::Units(MaxText)))
+    , m_slots(static_cast<quint64 *>(std::calloc(m_mask + 1, sizeof(quint64))))
+    , m_blocks(new std::atomic<std::byte *>[size_t(m_blockCount)]())
 {
-    static_assert(sizeof(Entry) % 8 == 0);
-    for (quint64 i = 0; i <= m_mask; ++i)
-        m_slots[i].store(Empty, std::memory_order_relaxed);
-    // An entry never straddles two blocks.
-    const qsizetype perBlock = BlockBytes / Entry::Bytes(MaxText);
-    m_blocks.resize(size_t((m_maxEntries + perBlock - 1) / perBlock));
+    static_assert(sizeof(Entry) % 8 == 0 && BlockBytes / 8 == UnitsPerBlock);
+    static_assert(std::atomic_ref<quint64>::required_alignment <= alignof(std::max_align_t));
+    if (!m_slots)
+        throw std::bad_alloc();
 }
 
-SharedWidths::~SharedWidths() = default;
+SharedWidths::~SharedWidths()
+{
+    for (qsizetype b = 0; b < m_blockCount; ++b)
+        delete[] m_blocks[b].load(std::memory_order_relaxed);
+    std::free(m_slots);
+}
 
 const SharedWidths::Entry *SharedWidths::At(quint64 slot) const
 {
-    constexpr quint64 unitsPerBlock = BlockBytes / 8;
     const quint64 place = (slot & 0xffffffffu) - 1;
-    return reinterpret_cast<const Entry *>(m_blocks[place / unitsPerBlock].get() + place % unitsPerBlock * 8);
+    const std::byte *block = m_blocks[place / UnitsPerBlock].load(std::memory_order_acquire);
+    return reinterpret_cast<const Entry *>(block + place % UnitsPerBlock * 8);
+}
+
+bool SharedWidths::Holds(quint64 slot, quint64 hash, QStringView text, int style) const
+{
+    return slot >> 32 == hash >> 32 && At(slot)->Is(text, style);
 }
 
 bool SharedWidths::Find(QStringView text, int style, double *width) const
@@ -113,15 +139,12 @@ bool SharedWidths::Find(QStringView text, int style, double *width) const
     const quint64 hash = HashOf(text, style);
     for (quint64 i = hash & m_mask;; i = (i + 1) & m_mask) {
         // Acquire: the entry a slot names was written before the slot.
-        const quint64 slot = m_slots[i].load(std::memory_order_acquire);
+        const quint64 slot = Slot(m_slots, i).load(std::memory_order_acquire);
         if (slot == Empty)
             return false;
-        if (slot >> 32 == hash >> 32) {
-            const Entry *entry = At(slot);
-            if (entry->Is(text, style)) {
-                *width = entry->width;
-                return true;
-            }
+        if (Holds(slot, hash, text, style)) {
+            *width = At(slot)->width;
+            return true;
         }
     }
 }
@@ -131,42 +154,69 @@ void SharedWidths::Insert(QStringView text, int style, double width)
     if (text.size() > MaxText || m_count.load(std::memory_order_relaxed) >= m_maxEntries)
         return;
     const quint64 hash = HashOf(text, style);
-    const std::lock_guard<std::mutex> guard(m_insert);
     quint64 i = hash & m_mask;
+    quint64 seen = Empty;
     for (;; i = (i + 1) & m_mask) {
-        const quint64 slot = m_slots[i].load(std::memory_order_relaxed);
-        if (slot == Empty)
+        seen = Slot(m_slots, i).load(std::memory_order_acquire);
+        if (seen == Empty)
             break;
-        if (slot >> 32 == hash >> 32 && At(slot)->Is(text, style))
-            return;  // another thread shaped it too
+        if (Holds(seen, hash, text, style))
+            return;
     }
-    const qsizetype count = m_count.load(std::memory_order_relaxed);
-    if (count >= m_maxEntries)
+    // Every entry kept holds one of the `maxEntries` places, so a slot stays empty.
+    if (m_count.fetch_add(1, std::memory_order_relaxed) >= m_maxEntries) {
+        m_count.fetch_sub(1, std::memory_order_relaxed);
         return;
-    const quint64 slot = Keep(text, style, width, hash);
-    if (slot == Empty)
+    }
+    const quint64 mine = Keep(text, style, width, hash);
+    if (mine == Empty) {
+        m_count.fetch_sub(1, std::memory_order_relaxed);
         return;
-    m_slots[i].store(slot, std::memory_order_release);
-    m_count.store(count + 1, std::memory_order_relaxed);
+    }
+    for (;;) {
+        if (seen == Empty
+            && Slot(m_slots, i).compare_exchange_strong(seen, mine, std::memory_order_release,
+                                                        std::memory_order_acquire))
+            return;
+        if (Holds(seen, hash, text, style)) {
+            // Another thread kept it first; this copy stays unused.
+            m_count.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        i = (i + 1) & m_mask;
+        seen = Slot(m_slots, i).load(std::memory_order_acquire);
+    }
 }
 
-// The slot of a new entry for `text`, copied into the last block; called under m_insert.
+// A slot naming a new copy of `text` and its width, or Empty when the blocks are full.
 quint64 SharedWidths::Keep(QStringView text, int style, double width, quint64 hash)
 {
-    const qsizetype bytes = Entry::Bytes(text.size());
-    if (m_used + bytes > BlockBytes) {
-        if (m_lastBlock + 1 >= qsizetype(m_blocks.size()))
+    const quint64 units = Entry::Units(text.size());
+    for (;;) {
+        const quint64 place = m_next.fetch_add(units, std::memory_order_relaxed);
+        if (place / UnitsPerBlock >= quint64(m_blockCount))
             return Empty;
-        m_blocks[size_t(++m_lastBlock)] = std::make_unique_for_overwrite<std::byte[]>(size_t(BlockBytes));
-        m_used = 0;
+        if (place % UnitsPerBlock + units > UnitsPerBlock)
+            continue;  // an entry never straddles two blocks
+        std::byte *at = Block(place / UnitsPerBlock) + place % UnitsPerBlock * 8;
+        new (at) Entry{width, style, qint32(text.size())};
+        if (!text.isEmpty())
+            std::memcpy(at + sizeof(Entry), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        return (hash >> 32 << 32) | (place + 1);
     }
-    std::byte *at = m_blocks[size_t(m_lastBlock)].get() + m_used;
-    new (at) Entry{width, style, qint32(text.size())};
-    if (!text.isEmpty())
-        std::memcpy(at + sizeof(Entry), text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    const quint64 place = quint64(m_lastBlock) * quint64(BlockBytes / 8) + quint64(m_used / 8);
-    m_used += bytes;
-    return (hash >> 32 << 32) | (place + 1);
+}
+
+std::byte *SharedWidths::Block(quint64 block)
+{
+    std::byte *known = m_blocks[block].load(std::memory_order_acquire);
+    if (known)
+        return known;
+    // Threads that reach a new block at once each make one; the first one kept stays.
+    std::byte *fresh = new std::byte[size_t(BlockBytes)];
+    if (m_blocks[block].compare_exchange_strong(known, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    delete[] fresh;
+    return known;
 }
 
 void ScreenMeasure::MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles)

@@ -12,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // How the layout measures text: on the screen in pixels with the screen fonts, for the
@@ -39,10 +38,9 @@ public:
 // shaped once however many threads meet it. Shaping gives the same width on any thread:
 // two threads that shape the same word at once find the same number.
 //
-// Finds take no lock. A slot, once filled, keeps its entry until the table goes, and the
-// entries (width, style and a copy of the text) sit in large blocks that never move, so
-// a find reads a slot and, when its hash matches, the entry it names. Inserts, a word
-// once, are serialised.
+// Neither finds nor inserts take a lock. A slot, once filled, keeps its entry until the
+// table goes, and the entries (width, style and a copy of the text) sit in large blocks
+// that never move, so a find reads a slot and, when its hash matches, the entry it names.
 class SharedWidths final
 {
 public:
@@ -64,18 +62,20 @@ private:
     struct Entry;
     static constexpr qsizetype BlockBytes = qsizetype(1) << 20;
     const Entry *At(quint64 slot) const;
+    bool Holds(quint64 slot, quint64 hash, QStringView text, int style) const;
     quint64 Keep(QStringView text, int style, double width, quint64 hash);
+    std::byte *Block(quint64 block);
 
     const qsizetype m_maxEntries;
     const quint64 m_mask;
-    // high 32 bits: the text's hash; low 32 bits: 1 + the entry's place in 8-byte units
-    std::unique_ptr<std::atomic<quint64>[]> m_slots;
-    // Sized once, so that finds may read a block while another is added.
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
-    std::mutex m_insert;
-    std::atomic<qsizetype> m_count = 0;
-    qsizetype m_lastBlock = -1;
-    qsizetype m_used = BlockBytes;  // bytes taken in the last block
+    const qsizetype m_blockCount;
+    // Zero pages until used, read through std::atomic_ref. High 32 bits: the text's hash;
+    // low 32 bits: 1 + the entry's place in 8-byte units from the first block's start.
+    quint64 *const m_slots;
+    const std::unique_ptr<std::atomic<std::byte *>[]> m_blocks;
+    // Written on inserts only: away from what finds read.
+    alignas(64) std::atomic<qsizetype> m_count = 0;
+    std::atomic<quint64> m_next = 0;  // the next free place
 };
 
 // The screen: fonts of the view's styles, widths cached per style and text (a document

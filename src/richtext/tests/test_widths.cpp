@@ -159,7 +159,7 @@ void TestWidths::fullTable()
 }
 
 // Threads filling a small table at once keep no more than it holds, and what they keep is
-// right.
+// right; a full table is full.
 void TestWidths::fillingOnSeveralThreads()
 {
     constexpr int Size = 500;
@@ -173,10 +173,13 @@ void TestWidths::fillingOnSeveralThreads()
         threads.emplace_back([&, t] { wrong[t] = MeasureAll(shared, words[t], 2); });
     for (std::thread &thread : threads)
         thread.join();
+    // A thread that loses a race gives its place back, maybe after another was refused
+    // one: measuring again here fills the table.
     int found = 0;
     QSet<QString> seen;
     for (int t = 0; t < 6; ++t) {
         QCOMPARE(wrong[t], 0);
+        QCOMPARE(MeasureAll(shared, words[t], 1), 0);
         for (const QString &word : words[t]) {
             for (int style = 0; style < StyleCount; ++style) {
                 double w = -1;
