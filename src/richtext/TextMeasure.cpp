@@ -93,31 +93,22 @@ qsizetype BlockCount(qsizetype maxEntries, quint64 longestUnits)
     return (maxEntries + perBlock - 1) / perBlock + 1;
 }
 
-std::atomic_ref<quint64> Slot(quint64 *table, quint64 i)
-{
-    return std::atomic_ref<quint64>(table[i]);
-}
-
 } // namespace
 
 SharedWidths::SharedWidths(qsizetype maxEntries)
     : m_maxEntries(TableEntries(maxEntries))
     , m_mask(SlotCount(m_maxEntries) - 1)
     , m_blockCount(BlockCount(m_maxEntries, Entry::Units(MaxText)))
-    , m_slots(static_cast<quint64 *>(std::calloc(m_mask + 1, sizeof(quint64))))
     , m_blocks(new std::atomic<std::byte *>[size_t(m_blockCount)]())
 {
     static_assert(sizeof(Entry) % 8 == 0 && BlockBytes / 8 == UnitsPerBlock);
-    static_assert(std::atomic_ref<quint64>::required_alignment <= alignof(std::max_align_t));
-    if (!m_slots)
-        throw std::bad_alloc();
 }
 
 SharedWidths::~SharedWidths()
 {
     for (qsizetype b = 0; b < m_blockCount; ++b)
         delete[] m_blocks[b].load(std::memory_order_relaxed);
-    std::free(m_slots);
+    delete[] m_slots.load(std::memory_order_relaxed);
 }
 
 const SharedWidths::Entry *SharedWidths::At(quint64 slot) const
@@ -136,10 +127,13 @@ bool SharedWidths::Find(QStringView text, int style, double *width) const
 {
     if (text.size() > MaxText)
         return false;
+    const std::atomic<quint64> *table = m_slots.load(std::memory_order_acquire);
+    if (!table)
+        return false;
     const quint64 hash = HashOf(text, style);
     for (quint64 i = hash & m_mask;; i = (i + 1) & m_mask) {
         // Acquire: the entry a slot names was written before the slot.
-        const quint64 slot = Slot(m_slots, i).load(std::memory_order_acquire);
+        const quint64 slot = table[i].load(std::memory_order_acquire);
         if (slot == Empty)
             return false;
         if (Holds(slot, hash, text, style)) {
@@ -153,11 +147,12 @@ void SharedWidths::Insert(QStringView text, int style, double width)
 {
     if (text.size() > MaxText || m_count.load(std::memory_order_relaxed) >= m_maxEntries)
         return;
+    std::atomic<quint64> *table = Slots();
     const quint64 hash = HashOf(text, style);
     quint64 i = hash & m_mask;
     quint64 seen = Empty;
     for (;; i = (i + 1) & m_mask) {
-        seen = Slot(m_slots, i).load(std::memory_order_acquire);
+        seen = table[i].load(std::memory_order_acquire);
         if (seen == Empty)
             break;
         if (Holds(seen, hash, text, style))
@@ -175,7 +170,7 @@ void SharedWidths::Insert(QStringView text, int style, double width)
     }
     for (;;) {
         if (seen == Empty
-            && Slot(m_slots, i).compare_exchange_strong(seen, mine, std::memory_order_release,
+            && table[i].compare_exchange_strong(seen, mine, std::memory_order_release,
                                                         std::memory_order_acquire))
             return;
         if (Holds(seen, hash, text, style)) {
@@ -184,7 +179,7 @@ void SharedWidths::Insert(QStringView text, int style, double width)
             return;
         }
         i = (i + 1) & m_mask;
-        seen = Slot(m_slots, i).load(std::memory_order_acquire);
+        seen = table[i].load(std::memory_order_acquire);
     }
 }
 
@@ -204,6 +199,14 @@ quint64 SharedWidths::Keep(QStringView text, int style, double width, quint64 ha
             std::memcpy(at + sizeof(Entry), text.utf16(), size_t(text.size()) * sizeof(char16_t));
         return (hash >> 32 << 32) | (place + 1);
     }
+}
+
+// Written whole here, once: slots first read as zero pages and written later would each
+// be copied and have their old mapping flushed from every core's TLB.
+std::atomic<quint64> *SharedWidths::Slots()
+{
+    std::call_once(m_made, [this] { m_slots.store(new std::atomic<quint64>[m_mask + 1](), std::memory_order_release); });
+    return m_slots.load(std::memory_order_acquire);
 }
 
 std::byte *SharedWidths::Block(quint64 block)

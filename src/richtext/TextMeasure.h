@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // How the layout measures text: on the screen in pixels with the screen fonts, for the
@@ -65,17 +66,20 @@ private:
     bool Holds(quint64 slot, quint64 hash, QStringView text, int style) const;
     quint64 Keep(QStringView text, int style, double width, quint64 hash);
     std::byte *Block(quint64 block);
+    std::atomic<quint64> *Slots();
 
     const qsizetype m_maxEntries;
     const quint64 m_mask;
     const qsizetype m_blockCount;
-    // Zero pages until used, read through std::atomic_ref. High 32 bits: the text's hash;
-    // low 32 bits: 1 + the entry's place in 8-byte units from the first block's start.
-    quint64 *const m_slots;
+    // Made by the first insert, so that a table nobody fills costs no memory. A slot's
+    // high 32 bits: the text's hash; low 32 bits: 1 + the entry's place in 8-byte units
+    // from the first block's start.
+    std::atomic<std::atomic<quint64> *> m_slots = nullptr;
     const std::unique_ptr<std::atomic<std::byte *>[]> m_blocks;
     // Written on inserts only: away from what finds read.
     alignas(64) std::atomic<qsizetype> m_count = 0;
     std::atomic<quint64> m_next = 0;  // the next free place
+    std::once_flag m_made;
 };
 
 // The screen: fonts of the view's styles, widths cached per style and text (a document
