@@ -6,7 +6,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -170,8 +169,7 @@ void SharedWidths::Insert(QStringView text, int style, double width)
     }
     for (;;) {
         if (seen == Empty
-            && table[i].compare_exchange_strong(seen, mine, std::memory_order_release,
-                                                        std::memory_order_acquire))
+            && table[i].compare_exchange_strong(seen, mine, std::memory_order_release, std::memory_order_acquire))
             return;
         if (Holds(seen, hash, text, style)) {
             // Another thread kept it first; this copy stays unused.
@@ -205,7 +203,9 @@ quint64 SharedWidths::Keep(QStringView text, int style, double width, quint64 ha
 // be copied and have their old mapping flushed from every core's TLB.
 std::atomic<quint64> *SharedWidths::Slots()
 {
-    std::call_once(m_made, [this] { m_slots.store(new std::atomic<quint64>[m_mask + 1](), std::memory_order_release); });
+    std::call_once(m_made, [this] {
+        m_slots.store(new std::atomic<quint64>[m_mask + 1](), std::memory_order_release);
+    });
     return m_slots.load(std::memory_order_acquire);
 }
 
