@@ -311,7 +311,8 @@ qsizetype WritePointedWord(QChar *out, const char16_t *word, qsizetype length)
     const auto bits = [](__m128i a, __m128i b) { return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
     // Lanes whose value less `first` is at most `count`.
     const auto upTo = [zero](__m128i x, short first, short count) {
-        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(first)), _mm_set1_epi16(count)), zero);
+        const __m128i offset = _mm_sub_epi16(x, _mm_set1_epi16(first));
+        return _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(count)), zero);
     };
     const auto is = [](__m128i x, short u) { return _mm_cmpeq_epi16(x, _mm_set1_epi16(u)); };
     const unsigned inWord = (2u << (length - 1)) - 1;
@@ -323,7 +324,9 @@ qsizetype WritePointedWord(QChar *out, const char16_t *word, qsizetype length)
     const unsigned marks = bits(mark(x0), mark(x1));
     if ((low & inWord) != inWord || (marks & 1))
         return -1;
-    const auto letterMark = [&](__m128i x) { return _mm_or_si128(is(x, 0x05BC), _mm_or_si128(is(x, 0x05C1), is(x, 0x05C2))); };
+    const auto letterMark = [&](__m128i x) {
+        return _mm_or_si128(is(x, 0x05BC), _mm_or_si128(is(x, 0x05C1), is(x, 0x05C2)));
+    };
     const unsigned letterMarks = bits(letterMark(x0), letterMark(x1)) & inWord;
     // Sheva to qubuts become their legacy characters.
     const __m128i toLegacy = _mm_set1_epi16(short(cp1255::LegacyBase + (FirstPoint - 16) - 0x05B0));
@@ -563,21 +566,19 @@ public:
         const QStringView token = m_text.sliced(start, end - start);
         if (classes & Point) {
             const bool found = BareIsName(token);
-            qsizetype written = -1;
 #ifdef __SSE2__
             Begin(start, token.size() + PointedRoom);
-            if (found)
-                m_out.AppendCodes(FoundPointedOpen);
-            else
-                m_out.AppendCodes(PointedOpen);
-            if (start + 16 <= m_text.size())
-                written = WritePointedWord(m_out.End(), m_text.utf16() + start, token.size());
 #else
             Begin(start, token.size());
+#endif
             if (found)
                 m_out.AppendCodes(FoundPointedOpen);
             else
                 m_out.AppendCodes(PointedOpen);
+            qsizetype written = -1;
+#ifdef __SSE2__
+            if (start + 16 <= m_text.size())
+                written = WritePointedWord(m_out.End(), m_text.utf16() + start, token.size());
 #endif
             if (written < 0)
                 written = WriteMultimodeCodes(m_out.End(), token);
@@ -801,10 +802,10 @@ inline qsizetype WordEnd(const char16_t *chars, qsizetype from, qsizetype n, qui
         const __m128i base = _mm_set1_epi16(0x05A0);
         const __m128i hebrew = _mm_packus_epi16(_mm_sub_epi16(x0, base), _mm_sub_epi16(x1, base));
         const __m128i point = between(hebrew, 0x10, 0x23);
+        const __m128i quotes =
+            _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(low, _mm_set1_epi8('"')));
         const __m128i ascii = _mm_or_si128(between(_mm_or_si128(low, _mm_set1_epi8(0x20)), 'a', 'z'),
-                                           _mm_or_si128(between(low, '0', '9'),
-                                                        _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('\'')),
-                                                                     _mm_cmpeq_epi8(low, _mm_set1_epi8('"')))));
+                                           _mm_or_si128(between(low, '0', '9'), quotes));
         const __m128i word = _mm_or_si128(_mm_or_si128(point, between(hebrew, 0x30, 0x4A)), ascii);
         // From U+8000 (negative as a signed byte) the class is read one at a time.
         const __m128i known = _mm_andnot_si128(_mm_cmplt_epi8(low, _mm_setzero_si128()), word);
@@ -824,7 +825,8 @@ inline qsizetype WordEnd(const char16_t *chars, qsizetype from, qsizetype n, qui
 // Looks one by one only at the characters the vector scan finds; the stretches between
 // them need no change.
 template <int Letters, bool Latin, bool Pairs>
-bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView seconds, QStringView initials)
+bool MarkByScan(Marker &marker, QStringView text, QStringView letters, QStringView seconds,
+                QStringView initials)
 {
     const VectorScan<Letters, Latin, Pairs> scan(letters, seconds, initials);
     const char16_t *const chars = text.utf16();

@@ -448,7 +448,8 @@ private slots:
         const QString yaakov = u"\u05D9\u05E2\u05E7\u05D1"_s;
         const QString moshe = u"\u05DE\u05E9\u05D4"_s;
         QTest::newRow("two pairs of one first letter")
-            << filler + eli + u" \u05D0\u05DC "_s + avraham + u" \u05D0\u05D1\u05D9 "_s + eli + u"\u05E2\u05D6\u05E8 "_s + eli
+            << filler + eli + u" \u05D0\u05DC "_s + avraham + u" \u05D0\u05D1\u05D9 "_s + eli
+                   + u"\u05E2\u05D6\u05E8 "_s + eli
             << QStringList{avraham, eli};
         QTest::newRow("four pairs and their near misses")
             << filler + yitzhak + u" \u05D9\u05E6 "_s + yaakov + u" \u05D9\u05E2\u05D1 "_s + moshe + u" \u05DE\u05D4 "_s
@@ -540,7 +541,8 @@ private slots:
         QTest::newRow("the name after a digit and a quote") << u"1"_s + avraham + u" \""_s + avraham;
         const QString letters = u"\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9\u05DB\u05DC\u05DE\u05E0\u05E1\u05E2\u05E4"_s;
         QTest::newRow("a word of 21 letters that starts as the name") << avraham + letters;
-        QTest::newRow("a long word with a point after sixteen letters") << avraham + letters.left(12) + u"\u05B8\u05D1"_s;
+        QTest::newRow("a long word with a point after sixteen letters")
+            << avraham + letters.left(12) + u"\u05B8\u05D1"_s;
         QTest::newRow("a long word that goes on with legacy characters")
             << avraham + letters.left(11) + u"\uF0E0\u05D1\uF0C8\u05D2"_s;
         QTest::newRow("a long word with digits, quotes and latin letters")
