@@ -14,7 +14,12 @@
 
 #include <QDir>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +29,88 @@ using namespace Qt::StringLiterals;
 namespace mavrelon::cli {
 namespace {
 
+// Sources handed from the thread that reads them to the one that writes them, a batch at
+// a time, with a few batches at most in between so that the reading cannot run far ahead.
+// The batches come back empty to be refilled: their strings are freed on the reading
+// thread too.
+class SourceQueue final
+{
+public:
+    using Batch = std::vector<results::SourceFields>;
+
+    // For the reader: the source goes into the batch being filled.
+    void Push(results::SourceFields &&source)
+    {
+        if (m_filling.empty() && m_filling.capacity() == 0)
+            m_filling = TakeSpent();
+        m_filling.push_back(std::move(source));
+        if (m_filling.size() >= BatchSize)
+            Hand(false);
+    }
+
+    // For the reader: no more sources.
+    void Close() { Hand(true); }
+
+    // For the writer: the next batch, in place of `batch` (given back); false at the end.
+    bool Next(Batch &batch)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!batch.empty() || batch.capacity() > 0)
+            m_spent.push_back(std::move(batch));
+        batch = Batch();
+        m_room.notify_one();
+        m_ready.wait(guard, [this] { return !m_full.empty() || m_closed; });
+        if (m_full.empty())
+            return false;
+        batch = std::move(m_full.front());
+        m_full.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr size_t BatchSize = 32;
+    static constexpr size_t MaxBatches = 4;
+
+    void Hand(bool last)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_room.wait(guard, [this] { return m_full.size() < MaxBatches; });
+        if (!m_filling.empty())
+            m_full.push_back(std::move(m_filling));
+        m_filling = Batch();
+        m_closed = last;
+        m_ready.notify_one();
+    }
+
+    // A batch given back, emptied here, or a new one.
+    Batch TakeSpent()
+    {
+        Batch batch;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_spent.empty()) {
+                batch = std::move(m_spent.back());
+                m_spent.pop_back();
+            }
+        }
+        batch.clear();
+        batch.reserve(BatchSize);
+        return batch;
+    }
+
+    Batch m_filling;  // the reader's own
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_room;
+    std::deque<Batch> m_full;
+    std::vector<Batch> m_spent;
+    bool m_closed = false;
+};
+
 // The sources query of the session and the state, stepped from the start at each call.
+// Each call reads on a thread of its own with a connection of its own: reading and
+// decoding the rows is a good part of a long export, and goes on while the caller makes
+// the document of the rows before.
 class QuerySources final
 {
 public:
@@ -39,20 +125,23 @@ public:
     results::ForEachSource Reader()
     {
         return [this](const std::function<void(const results::SourceFields &)> &source) {
-            std::optional<results::SourceColumns> columns;
-            return data::ForEachRow(
-                m_path, m_query, [&columns](const QStringList &names) { columns.emplace(names); },
-                [&](const QList<data::RawValue> &values) {
-                    auto value = [&values](int column) {
-                        return column >= 0 && column < values.size() ? values.at(column).ToVariant() : QVariant();
-                    };
-                    const QVariant name = value(columns->name);
-                    const QVariant text = value(columns->text);
+            SourceQueue queue;
+            QString error;
+            bool read = false;
+            std::thread reader([&] {
+                read = ReadRows(queue, &error);
+                queue.Close();
+            });
+            SourceQueue::Batch batch;
+            while (queue.Next(batch)) {
+                for (const results::SourceFields &fields : batch) {
                     ++m_rows;
-                    source(results::SourceFields{name.isNull() ? QString() : name.toString(), value(columns->place),
-                                                 text.isNull() ? QString() : text.toString()});
-                },
-                &m_error);
+                    source(fields);
+                }
+            }
+            reader.join();
+            m_error = error;
+            return read;
         };
     }
 
@@ -65,6 +154,23 @@ public:
     }
 
 private:
+    bool ReadRows(SourceQueue &queue, QString *error) const
+    {
+        std::optional<results::SourceColumns> columns;
+        return data::ForEachRow(
+            m_path, m_query, [&columns](const QStringList &names) { columns.emplace(names); },
+            [&](const QList<data::RawValue> &values) {
+                auto value = [&values](int column) {
+                    return column >= 0 && column < values.size() ? values.at(column).ToVariant() : QVariant();
+                };
+                const QVariant name = value(columns->name);
+                const QVariant text = value(columns->text);
+                queue.Push(results::SourceFields{name.isNull() ? QString() : name.toString(), value(columns->place),
+                                                 text.isNull() ? QString() : text.toString()});
+            },
+            error);
+    }
+
     QString m_path;
     data::Query m_query;
     QString m_error;
