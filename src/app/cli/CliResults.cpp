@@ -14,8 +14,10 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,6 +43,8 @@ public:
     // For the reader: the source goes into the batch being filled.
     void Push(results::SourceFields &&source)
     {
+        if (m_cancelled.load())
+            return;
         if (m_filling.empty() && m_filling.capacity() == 0)
             m_filling = TakeSpent();
         m_filling.push_back(std::move(source));
@@ -50,6 +54,14 @@ public:
 
     // For the reader: no more sources.
     void Close() { Hand(true); }
+
+    // For the writer: nothing more is wanted; the reader reads on to the end unheeded.
+    void Cancel()
+    {
+        m_cancelled = true;
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_room.notify_all();
+    }
 
     // For the writer: the next batch, in place of `batch` (given back); false at the end.
     bool Next(Batch &batch)
@@ -75,7 +87,7 @@ private:
     void Hand(bool last)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        m_room.wait(guard, [this] { return m_full.size() < MaxBatches; });
+        m_room.wait(guard, [this] { return m_full.size() < MaxBatches || m_cancelled.load(); });
         if (!m_filling.empty())
             m_full.push_back(std::move(m_filling));
         m_filling = Batch();
@@ -105,6 +117,7 @@ private:
     std::deque<Batch> m_full;
     std::vector<Batch> m_spent;
     bool m_closed = false;
+    std::atomic<bool> m_cancelled = false;
 };
 
 // The sources query of the session and the state, stepped from the start at each call.
@@ -122,26 +135,36 @@ public:
                                      state.CommunityFilter);
     }
 
+    ~QuerySources()
+    {
+        if (m_ahead) {
+            m_ahead->queue.Cancel();
+            m_ahead->thread.join();
+        }
+    }
+
+    // Starts the first reading now, so that the query's sorting goes on while the
+    // export gets ready.
+    void ReadAhead()
+    {
+        if (!m_ahead)
+            m_ahead = Start();
+    }
+
     results::ForEachSource Reader()
     {
         return [this](const std::function<void(const results::SourceFields &)> &source) {
-            SourceQueue queue;
-            QString error;
-            bool read = false;
-            std::thread reader([&] {
-                read = ReadRows(queue, &error);
-                queue.Close();
-            });
+            const std::unique_ptr<Reading> reading = m_ahead ? std::move(m_ahead) : Start();
             SourceQueue::Batch batch;
-            while (queue.Next(batch)) {
+            while (reading->queue.Next(batch)) {
                 for (const results::SourceFields &fields : batch) {
                     ++m_rows;
                     source(fields);
                 }
             }
-            reader.join();
-            m_error = error;
-            return read;
+            reading->thread.join();
+            m_error = reading->error;
+            return reading->read;
         };
     }
 
@@ -154,6 +177,24 @@ public:
     }
 
 private:
+    struct Reading final {
+        SourceQueue queue;
+        QString error;
+        bool read = false;
+        std::thread thread;
+    };
+
+    std::unique_ptr<Reading> Start() const
+    {
+        auto reading = std::make_unique<Reading>();
+        Reading *r = reading.get();
+        r->thread = std::thread([this, r] {
+            r->read = ReadRows(r->queue, &r->error);
+            r->queue.Close();
+        });
+        return reading;
+    }
+
     bool ReadRows(SourceQueue &queue, QString *error) const
     {
         std::optional<results::SourceColumns> columns;
@@ -173,6 +214,7 @@ private:
 
     QString m_path;
     data::Query m_query;
+    std::unique_ptr<Reading> m_ahead;
     QString m_error;
     qint64 m_rows = 0;
 };
@@ -210,6 +252,7 @@ int Finished(Context &ctx, const QuerySources &sources, qint32 count)
 int WriteExport(Context &ctx, data::QuerySession &session, const QStringList &formatArgs, richtext::ExportKind kind)
 {
     QuerySources sources(ctx, session);
+    sources.ReadAhead();
     richtext::ExportRequest request;
     const int rc = ReadOptions(ctx, sources, [&](Context &c) {
         ExportOptions options;
@@ -252,6 +295,7 @@ int WriteSourcesPrint(Context &ctx, data::QuerySession &session, const QStringLi
 int WriteSourcesPdf(Context &ctx, data::QuerySession &session, const QStringList &formatArgs)
 {
     QuerySources sources(ctx, session);
+    sources.ReadAhead();
     richtext::ExportRequest request;
     ExportOptions options;
     const int rc = ReadOptions(ctx, sources, [&](Context &c) {
