@@ -223,7 +223,7 @@ public:
 
 private:
     static constexpr int StartThreads = 32;
-    static constexpr int MinParallel = 128;  // so many go straight through
+    static constexpr int MinParallel = 64;  // so many go straight through
     static constexpr qint64 PublishEvery = 32;  // paragraphs handed to the threads at once
     static constexpr qint64 ClaimAtOnce = 4;    // paragraphs a thread takes at once
 
@@ -445,27 +445,25 @@ private:
     void Write(const Paragraph &p, const Shown &pl) override
     {
         if (OpensNextSource(p, &m_lastSource))
-            Line(QString());
-        QString text;
+            StartLine();
+        StartLine();
         int segment = -1;
         for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
-                text += u'\t';
+                m_out += u'\t';
             segment = chunk.segment;
-            text += chunk.text;
+            m_out += chunk.text;
         }
         if (pl.truncated)
-            text += ContinuationSign();
-        Line(text);
+            m_out += ContinuationSign();
     }
 
     // Lines are joined by CR LF: none after the last.
-    void Line(const QString &text)
+    void StartLine()
     {
         if (!m_first)
             m_out += CrLf;
         m_first = false;
-        m_out += text;
     }
 
     int m_lastSource = -1;
@@ -601,9 +599,9 @@ public:
                     return {};
             }
             m_started = true;
-            return Start() + std::exchange(m_out, QString());
+            return Start() + TakeOut();
         }
-        return std::exchange(m_out, QString());
+        return TakeOut();
     }
 
     QString Finish() override
@@ -897,7 +895,17 @@ ExportWriter::~ExportWriter() = default;
 
 QString ExportWriter::Take(quint32)
 {
-    return std::exchange(m_out, QString());
+    return TakeOut();
+}
+
+QString ExportWriter::TakeOut()
+{
+    // The next piece is as long as this one, near enough: made room for at once, not
+    // grown to.
+    constexpr qsizetype MostKept = 1 << 20;
+    QString taken = std::exchange(m_out, QString());
+    m_out.reserve(std::min(taken.size(), MostKept));
+    return taken;
 }
 
 std::unique_ptr<ExportWriter> ExportWriter::Create(const Document &doc, const ExportRequest &request)
