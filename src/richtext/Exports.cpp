@@ -902,7 +902,7 @@ QString ExportWriter::TakeOut()
 {
     // The next piece is as long as this one, near enough: made room for at once, not
     // grown to.
-    constexpr qsizetype MostKept = 1 << 20;
+    constexpr qsizetype MostKept = 1 << 16;
     QString taken = std::exchange(m_out, QString());
     m_out.reserve(std::min(taken.size(), MostKept));
     return taken;
