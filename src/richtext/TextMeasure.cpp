@@ -6,6 +6,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +15,7 @@ namespace mavrelon::richtext {
 
 namespace {
 
-// Words and labels repeat; the pieces of whole lines hardly ever do, and a long passage
-// would fill the cache with a copy of its text.
-constexpr qsizetype MaxCachedText = 40;
+constexpr qsizetype MaxCachedText = SharedWidths::MaxText;
 
 // A text that owns its characters, for keeping.
 QString Owned(const QString &text)
@@ -30,29 +30,196 @@ QString AverageLetters()
     return u"בוא"_s;
 }
 
-SharedWidths::Shard &SharedWidths::ShardOf(const QString &text) const
+namespace {
+
+quint64 HashOf(QStringView text, int style)
 {
-    return m_shards[qHash(text) % Shards];
+    quint64 h = 0xcbf29ce484222325ull ^ quint32(style);
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x100000001b3ull;
+    }
+    // The low bits pick the slot and the high ones are the slot's tag: spread every bit.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
 }
 
-bool SharedWidths::Find(const QString &text, int style, double *width) const
+} // namespace
+
+// The text's UTF-16 units follow.
+struct SharedWidths::Entry {
+    double width;
+    qint32 style;
+    qint32 size;
+
+    const char16_t *Text() const { return reinterpret_cast<const char16_t *>(this + 1); }
+    bool Is(QStringView text, int s) const
+    {
+        return style == s && size == text.size()
+            && (size == 0 || std::memcmp(Text(), text.utf16(), size_t(size) * sizeof(char16_t)) == 0);
+    }
+    static quint64 Units(qsizetype size) { return (sizeof(Entry) + quint64(size) * 2 + 7) / 8; }
+};
+
+namespace {
+
+constexpr quint64 Empty = 0;
+constexpr quint64 UnitsPerBlock = (quint64(1) << 20) / 8;
+
+qsizetype TableEntries(qsizetype maxEntries)
 {
-    const Shard &shard = ShardOf(text);
-    const std::lock_guard<std::mutex> guard(shard.lock);
-    const auto &widths = shard.widths[style];
-    const auto it = widths.constFind(text);
-    if (it == widths.constEnd())
+    return std::clamp<qsizetype>(maxEntries, 0, qsizetype(1) << 24);
+}
+
+// At most three slots in four filled: a miss stops at an empty slot soon.
+quint64 SlotCount(qsizetype maxEntries)
+{
+    quint64 count = 16;
+    while (count < quint64(maxEntries + maxEntries / 3 + 1))
+        count *= 2;
+    return count;
+}
+
+// Room for the longest texts, though a block's end may stay unused by one, and a spare
+// block for the copies of threads that lose a race.
+qsizetype BlockCount(qsizetype maxEntries, quint64 longestUnits)
+{
+    const qsizetype perBlock = qsizetype(UnitsPerBlock / longestUnits) - 1;
+    return (maxEntries + perBlock - 1) / perBlock + 1;
+}
+
+} // namespace
+
+SharedWidths::SharedWidths(qsizetype maxEntries)
+    : m_maxEntries(TableEntries(maxEntries))
+    , m_mask(SlotCount(m_maxEntries) - 1)
+    , m_blockCount(BlockCount(m_maxEntries, Entry::Units(MaxText)))
+    , m_blocks(new std::atomic<std::byte *>[size_t(m_blockCount)]())
+{
+    static_assert(sizeof(Entry) % 8 == 0 && BlockBytes / 8 == UnitsPerBlock);
+}
+
+SharedWidths::~SharedWidths()
+{
+    for (qsizetype b = 0; b < m_blockCount; ++b)
+        delete[] m_blocks[b].load(std::memory_order_relaxed);
+    delete[] m_slots.load(std::memory_order_relaxed);
+}
+
+const SharedWidths::Entry *SharedWidths::At(quint64 slot) const
+{
+    const quint64 place = (slot & 0xffffffffu) - 1;
+    const std::byte *block = m_blocks[place / UnitsPerBlock].load(std::memory_order_acquire);
+    return reinterpret_cast<const Entry *>(block + place % UnitsPerBlock * 8);
+}
+
+bool SharedWidths::Holds(quint64 slot, quint64 hash, QStringView text, int style) const
+{
+    return slot >> 32 == hash >> 32 && At(slot)->Is(text, style);
+}
+
+bool SharedWidths::Find(QStringView text, int style, double *width) const
+{
+    if (text.size() > MaxText)
         return false;
-    *width = it.value();
-    return true;
+    const std::atomic<quint64> *table = m_slots.load(std::memory_order_acquire);
+    if (!table)
+        return false;
+    const quint64 hash = HashOf(text, style);
+    for (quint64 i = hash & m_mask;; i = (i + 1) & m_mask) {
+        // Acquire: the entry a slot names was written before the slot.
+        const quint64 slot = table[i].load(std::memory_order_acquire);
+        if (slot == Empty)
+            return false;
+        if (Holds(slot, hash, text, style)) {
+            *width = At(slot)->width;
+            return true;
+        }
+    }
 }
 
-void SharedWidths::Insert(const QString &text, int style, double width)
+void SharedWidths::Insert(QStringView text, int style, double width)
 {
-    Shard &shard = ShardOf(text);
-    const std::lock_guard<std::mutex> guard(shard.lock);
-    if (shard.widths[style].size() < MaxPerShard)
-        shard.widths[style].insert(text, width);
+    if (text.size() > MaxText || m_count.load(std::memory_order_relaxed) >= m_maxEntries)
+        return;
+    std::atomic<quint64> *table = Slots();
+    const quint64 hash = HashOf(text, style);
+    quint64 i = hash & m_mask;
+    quint64 seen = Empty;
+    for (;; i = (i + 1) & m_mask) {
+        seen = table[i].load(std::memory_order_acquire);
+        if (seen == Empty)
+            break;
+        if (Holds(seen, hash, text, style))
+            return;
+    }
+    // Every entry kept holds one of the `maxEntries` places, so a slot stays empty.
+    if (m_count.fetch_add(1, std::memory_order_relaxed) >= m_maxEntries) {
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    const quint64 mine = Keep(text, style, width, hash);
+    if (mine == Empty) {
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
+    for (;;) {
+        if (seen == Empty
+            && table[i].compare_exchange_strong(seen, mine, std::memory_order_release, std::memory_order_acquire))
+            return;
+        if (Holds(seen, hash, text, style)) {
+            // Another thread kept it first; this copy stays unused.
+            m_count.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        i = (i + 1) & m_mask;
+        seen = table[i].load(std::memory_order_acquire);
+    }
+}
+
+// A slot naming a new copy of `text` and its width, or Empty when the blocks are full.
+quint64 SharedWidths::Keep(QStringView text, int style, double width, quint64 hash)
+{
+    const quint64 units = Entry::Units(text.size());
+    for (;;) {
+        const quint64 place = m_next.fetch_add(units, std::memory_order_relaxed);
+        if (place / UnitsPerBlock >= quint64(m_blockCount))
+            return Empty;
+        if (place % UnitsPerBlock + units > UnitsPerBlock)
+            continue;  // an entry never straddles two blocks
+        std::byte *at = Block(place / UnitsPerBlock) + place % UnitsPerBlock * 8;
+        new (at) Entry{width, style, qint32(text.size())};
+        if (!text.isEmpty())
+            std::memcpy(at + sizeof(Entry), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        return (hash >> 32 << 32) | (place + 1);
+    }
+}
+
+// Written whole here, once: slots first read as zero pages and written later would each
+// be copied and have their old mapping flushed from every core's TLB.
+std::atomic<quint64> *SharedWidths::Slots()
+{
+    std::call_once(m_made, [this] {
+        m_slots.store(new std::atomic<quint64>[m_mask + 1](), std::memory_order_release);
+    });
+    return m_slots.load(std::memory_order_acquire);
+}
+
+std::byte *SharedWidths::Block(quint64 block)
+{
+    std::byte *known = m_blocks[block].load(std::memory_order_acquire);
+    if (known)
+        return known;
+    // Threads that reach a new block at once each make one; the first one kept stays.
+    std::byte *fresh = new std::byte[size_t(BlockBytes)];
+    if (m_blocks[block].compare_exchange_strong(known, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    delete[] fresh;
+    return known;
 }
 
 void ScreenMeasure::MakeFonts(const std::array<settings::FontStyle, StyleCount> &styles)
@@ -110,11 +277,10 @@ double ScreenMeasure::Width(const QString &text, int style) const
 double ScreenMeasure::SharedWidth(const QString &text, int k) const
 {
     double w = 0;
-    if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+    if (m_shared->Find(text, k, &w))
         return w;
     w = m_metrics[k]->horizontalAdvance(DrawableText(text));
-    if (text.size() <= MaxCachedText)
-        m_shared->Insert(Owned(text), k, w);
+    m_shared->Insert(text, k, w);
     return w;
 }
 
@@ -144,11 +310,10 @@ double PrintMeasure::Width(const QString &text, int style) const
     const int k = style >= 0 && style < StyleCount ? style : 0;
     if (m_shared) {
         double w = 0;
-        if (text.size() <= MaxCachedText && m_shared->Find(text, k, &w))
+        if (m_shared->Find(text, k, &w))
             return w;
         w = m_metrics.TextWidth(text, Style(style));
-        if (text.size() <= MaxCachedText)
-            m_shared->Insert(Owned(text), k, w);
+        m_shared->Insert(text, k, w);
         return w;
     }
     auto &cache = m_cache[k];

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,22 +37,50 @@ public:
 };
 
 // Widths that measures of the same styles on several threads share, so that a word is
-// shaped once however many threads meet it. Shaping gives the same width on any thread.
+// shaped once however many threads meet it. Shaping gives the same width on any thread:
+// two threads that shape the same word at once find the same number.
+//
+// Neither finds nor inserts take a lock. A slot, once filled, keeps its entry until the
+// table goes, and the entries (width, style and a copy of the text) sit in large blocks
+// that never move, so a find reads a slot and, when its hash matches, the entry it names.
 class SharedWidths final
 {
 public:
-    bool Find(const QString &text, int style, double *width) const;
-    void Insert(const QString &text, int style, double width);
+    // Words and labels repeat; the pieces of whole lines hardly ever do, and a long
+    // passage would fill the table with a copy of its text: longer texts are not kept.
+    static constexpr qsizetype MaxText = 40;
+
+    explicit SharedWidths(qsizetype maxEntries = 200000);
+    ~SharedWidths();
+    Q_DISABLE_COPY_MOVE(SharedWidths)
+
+    // `text` is read during the call only.
+    bool Find(QStringView text, int style, double *width) const;
+    // The first width kept for a text and style stays; nothing is kept once the table
+    // holds `maxEntries`.
+    void Insert(QStringView text, int style, double width);
 
 private:
-    static constexpr int Shards = 32;
-    static constexpr qsizetype MaxPerShard = 200000 / Shards;
-    struct Shard {
-        mutable std::mutex lock;
-        std::array<QHash<QString, double>, StyleCount> widths;
-    };
-    Shard &ShardOf(const QString &text) const;
-    mutable std::array<Shard, Shards> m_shards;
+    struct Entry;
+    static constexpr qsizetype BlockBytes = qsizetype(1) << 20;
+    const Entry *At(quint64 slot) const;
+    bool Holds(quint64 slot, quint64 hash, QStringView text, int style) const;
+    quint64 Keep(QStringView text, int style, double width, quint64 hash);
+    std::byte *Block(quint64 block);
+    std::atomic<quint64> *Slots();
+
+    const qsizetype m_maxEntries;
+    const quint64 m_mask;
+    const qsizetype m_blockCount;
+    // Made by the first insert, so that a table nobody fills costs no memory. A slot's
+    // high 32 bits: the text's hash; low 32 bits: 1 + the entry's place in 8-byte units
+    // from the first block's start.
+    std::atomic<std::atomic<quint64> *> m_slots = nullptr;
+    const std::unique_ptr<std::atomic<std::byte *>[]> m_blocks;
+    // Written on inserts only: away from what finds read.
+    alignas(64) std::atomic<qsizetype> m_count = 0;
+    std::atomic<quint64> m_next = 0;  // the next free place
+    std::once_flag m_made;
 };
 
 // The screen: fonts of the view's styles, widths cached per style and text (a document
