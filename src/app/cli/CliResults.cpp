@@ -81,8 +81,8 @@ public:
     }
 
 private:
-    static constexpr size_t BatchSize = 32;
-    static constexpr size_t MaxBatches = 4;
+    static constexpr size_t BatchSize = 16;
+    static constexpr size_t MaxBatches = 2;
 
     void Hand(bool last)
     {
