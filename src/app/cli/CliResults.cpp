@@ -133,6 +133,8 @@ public:
         const core::AppState &state = core::State();
         m_query = data::SourcesQuery(session.NameType, state.SelectedNames, state.BookKindFilter,
                                      state.CommunityFilter);
+        m_byKeys = data::SourcesKeysQuery(session.NameType, state.SelectedNames, state.BookKindFilter,
+                                          state.CommunityFilter);
     }
 
     ~QuerySources()
@@ -198,8 +200,8 @@ private:
     bool ReadRows(SourceQueue &queue, QString *error) const
     {
         std::optional<results::SourceColumns> columns;
-        return data::ForEachRow(
-            m_path, m_query, [&columns](const QStringList &names) { columns.emplace(names); },
+        return data::ForEachSourceRow(
+            m_path, m_query, m_byKeys, [&columns](const QStringList &names) { columns.emplace(names); },
             [&](const QList<data::RawValue> &values) {
                 auto value = [&values](int column) {
                     return column >= 0 && column < values.size() ? values.at(column).ToVariant() : QVariant();
@@ -214,6 +216,7 @@ private:
 
     QString m_path;
     data::Query m_query;
+    data::SourcesByKeys m_byKeys;
     std::unique_ptr<Reading> m_ahead;
     QString m_error;
     qint64 m_rows = 0;
