@@ -224,6 +224,10 @@ bool ForEachSourceRow(const QString &path, const Query &query, const SourcesByKe
     const sqlite::Connection db = sqlite::Open(path, error);
     if (!db)
         return false;
+    // One read transaction for the keys and every row, held by a statement left part-way:
+    // each statement on its own would take the file's lock and check the file anew.
+    sqlite::Statement hold(db, u"SELECT 1 FROM sqlite_master"_s);
+    hold.Step();
     std::vector<std::pair<qint64, qint64>> keys;
     if (!SortedKeys(db, plan.keys, keys))
         return ForEachRow(path, query, columns, row, error);
