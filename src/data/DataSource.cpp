@@ -3,6 +3,8 @@
 #include "Sqlite.h"
 #include "Utf8.h"
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace mavrelon::data {
@@ -177,6 +179,84 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
     }
     *error = stmt.Error();
     return error->isEmpty();
+}
+
+namespace {
+
+// The rowids of each row's card and book, in the order of the query, or false where they
+// cannot show it: a value of the order that is not a whole number (whose comparison may
+// depend on a collation), or two rows the order does not tell apart.
+bool SortedKeys(const sqlite::Connection &db, const Query &keys, std::vector<std::pair<qint64, qint64>> &out)
+{
+    sqlite::Statement stmt(db, keys.sql);
+    if (!stmt.IsValid() || !stmt.Bind(keys.params))
+        return false;
+    bool any = false;
+    RawValue::Kind lastKind = RawValue::Kind::Null;
+    qint64 lastOrder = 0, lastNum = 0;
+    while (stmt.Step()) {
+        const RawValue card = stmt.Raw(0), book = stmt.Raw(1), order = stmt.Raw(2), num = stmt.Raw(3);
+        using Kind = RawValue::Kind;
+        if (card.kind != Kind::Integer || book.kind != Kind::Integer || num.kind != Kind::Integer
+            || (order.kind != Kind::Integer && order.kind != Kind::Null))
+            return false;
+        if (any && num.integer == lastNum && order.kind == lastKind
+            && (order.kind == Kind::Null || order.integer == lastOrder))
+            return false;
+        any = true;
+        lastKind = order.kind;
+        lastOrder = order.integer;
+        lastNum = num.integer;
+        out.emplace_back(card.integer, book.integer);
+    }
+    return stmt.Error().isEmpty();
+}
+
+} // namespace
+
+bool ForEachSourceRow(const QString &path, const Query &query, const SourcesByKeys &plan,
+                      const std::function<void(const QStringList &)> &columns,
+                      const std::function<void(const QList<RawValue> &)> &row, QString *error)
+{
+    error->clear();
+    if (query.isEmpty() || plan.keys.isEmpty())
+        return ForEachRow(path, query, columns, row, error);
+    const sqlite::Connection db = sqlite::Open(path, error);
+    if (!db)
+        return false;
+    // One read transaction for the keys and every row, held by a statement left part-way:
+    // each statement on its own would take the file's lock and check the file anew.
+    sqlite::Statement hold(db, u"SELECT 1 FROM sqlite_master"_s);
+    hold.Step();
+    std::vector<std::pair<qint64, qint64>> keys;
+    if (!SortedKeys(db, plan.keys, keys))
+        return ForEachRow(path, query, columns, row, error);
+    sqlite::Statement stmt(db, plan.row);
+    if (!stmt.IsValid())
+        return ForEachRow(path, query, columns, row, error);
+    if (columns) {
+        QStringList names;
+        for (int c = 0; c < stmt.ColumnCount(); ++c)
+            names.append(stmt.ColumnName(c));
+        columns(names);
+    }
+    QList<RawValue> values(stmt.ColumnCount());
+    for (const auto &[card, book] : keys) {
+        stmt.Reset();
+        if (!stmt.Bind({card, book})) {
+            *error = stmt.Error();
+            return false;
+        }
+        if (!stmt.Step()) {
+            // Read-only here, but another program may change the file meanwhile.
+            *error = stmt.Error().isEmpty() ? u"the database changed while the sources were read"_s : stmt.Error();
+            return false;
+        }
+        for (int c = 0; c < int(values.size()); ++c)
+            values[c] = stmt.Raw(c);
+        row(values);
+    }
+    return true;
 }
 
 bool DataSource::Refresh()

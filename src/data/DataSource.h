@@ -81,6 +81,14 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
 bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QStringList &)> &columns,
                 const std::function<void(const QList<RawValue> &)> &row, QString *error);
 
+// The rows of the sources query `query` as ForEachRow gives them, with its order found
+// from the keys of `plan` (SourcesKeysQuery) and each row then read on its own, so that
+// no passage is held by the sort. Where the keys cannot show that order to be the
+// query's own (a tie in the order, a value that is not a whole number), the query itself.
+bool ForEachSourceRow(const QString &path, const Query &query, const SourcesByKeys &plan,
+                      const std::function<void(const QStringList &)> &columns,
+                      const std::function<void(const QList<RawValue> &)> &row, QString *error);
+
 // A data control: database path, record source, Refresh. Keeps its result and current
 // row until the next Refresh.
 class DataSource final

@@ -65,6 +65,23 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
     return q;
 }
 
+SourcesByKeys SourcesKeysQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
+                               const QString &communityFilter)
+{
+    SourcesByKeys plan;
+    const Query whole = SourcesQuery(nameType, names, bookKindFilter, communityFilter);
+    if (whole.isEmpty())
+        return plan;
+    // The fields, the join and the rest of the query as the whole query has them.
+    const QString head = QString::fromLatin1(sql::SourcesHead);
+    const qsizetype from = head.indexOf(u"FROM "_s);
+    const qsizetype where = head.indexOf(u"WHERE "_s, from);
+    plan.keys.sql = u"SELECT Card.rowid, Book.rowid, Book.IndexCounter, Card.Num "_s + whole.sql.mid(from);
+    plan.keys.params = whole.params;
+    plan.row = head.left(where) + u"WHERE Card.rowid = ? AND Book.rowid = ?"_s;
+    return plan;
+}
+
 Query BooksListQuery()
 {
     return {u"SELECT * FROM Book ORDER BY IndexCounter, Num"_s, {}};

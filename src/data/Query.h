@@ -22,6 +22,17 @@ Query FamilyTitleQuery(const QString &nameType, const QString &familyNum);
 // Empty (no SQL) when `names` is empty: no query is sent then.
 Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
                    const QString &communityFilter);
+// The sources query in two steps, for a reader that takes its rows one at a time: `keys`
+// gives, in the query's order, the rowids of each row's card and book and the two values
+// it is ordered by; `row` (with those two rowids bound) gives that row as the query
+// does. Sorting the keys alone holds no passage while the order is found. Empty when
+// `names` is empty.
+struct SourcesByKeys final {
+    Query keys;
+    QString row;
+};
+SourcesByKeys SourcesKeysQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
+                               const QString &communityFilter);
 Query BooksListQuery();
 Query NamesListQuery(const QString &nameType);
 

@@ -230,6 +230,14 @@ bool Statement::Bind(const QVariantList &values)
     return true;
 }
 
+void Statement::Reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+    m_error.clear();
+    m_busy = false;
+}
+
 bool Statement::Step()
 {
     if (!m_stmt)

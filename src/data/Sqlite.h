@@ -47,6 +47,8 @@ public:
     bool IsValid() const { return m_stmt != nullptr; }
     // Binds the values to the placeholders in order: text, whole numbers, doubles, blobs, Null.
     bool Bind(const QVariantList &values);
+    // Back to before the first row, for the values to be bound anew.
+    void Reset();
     // Advances to the next row: true with a row, false at the end or on an error
     // (then Error() is not empty).
     bool Step();

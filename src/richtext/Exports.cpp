@@ -71,6 +71,40 @@ QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
     return chunks;
 }
 
+// What a paragraph that shows all its text at any width shows: every run, less the
+// paragraph's trailing blanks, as Chunks gives it for any layout.
+QList<Chunk> AllChunks(const Paragraph &p)
+{
+    int lastSegment = -1, lastRun = -1, lastEnd = 0;
+    for (int s = int(p.segments.size()) - 1; s >= 0 && lastSegment < 0; --s) {
+        const QList<Run> &runs = p.segments[s].runs;
+        for (int r = int(runs.size()) - 1; r >= 0; --r) {
+            const QString &text = runs[r].text;
+            int end = int(text.size());
+            while (end > 0 && text.at(end - 1).isSpace())
+                --end;
+            if (end > 0) {
+                lastSegment = s;
+                lastRun = r;
+                lastEnd = end;
+                break;
+            }
+        }
+    }
+    QList<Chunk> chunks;
+    for (int s = 0; s <= lastSegment; ++s) {
+        const QList<Run> &runs = p.segments[s].runs;
+        const int runCount = s == lastSegment ? lastRun + 1 : int(runs.size());
+        for (int r = 0; r < runCount; ++r) {
+            const QString &text = runs[r].text;
+            const int to = s == lastSegment && r == lastRun ? lastEnd : int(text.size());
+            if (to > 0)
+                chunks.append(Chunk{s, r, DrawableText(to == text.size() ? text : text.left(to))});
+        }
+    }
+    return chunks;
+}
+
 // Whether a blank line goes before this paragraph: it numbers a source and an earlier
 // source has been written. Keeps the last source written in *lastSource.
 bool OpensNextSource(const Paragraph &p, int *lastSource)
@@ -106,11 +140,12 @@ int LayoutThreads(const ExportRequest &r)
     return std::min(r.layoutThreads > 0 ? r.layoutThreads : QThread::idealThreadCount(), MaxThreads);
 }
 
-// The paragraphs an export has been given and not yet written: once there are enough of
-// them they are laid out together, on several threads, while the caller reads and writes
-// on, and written in order. What a paragraph shows depends on it alone. Each thread
-// measures with a measure of its own, made on that thread (font engines are per thread).
-// A short document is laid out on the calling thread.
+// The paragraphs an export has been given and not yet written: they are laid out on
+// several threads while the caller reads and writes on, and written in order as soon as
+// each one and those before it are laid out. What a paragraph shows depends on it alone.
+// Each thread measures with a measure of its own, made on that thread (font engines are
+// per thread). The first paragraphs of a document go straight through on the calling
+// thread, and a short document is laid out there whole.
 template <typename Shown>
 class LayoutAhead final
 {
@@ -120,16 +155,16 @@ public:
     // Called on the thread that measures with it; `thread` counts from 0.
     using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
+    // `ahead`: how many paragraphs may wait to be laid out or written.
     LayoutAhead(const Document &doc, int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show,
-                int batch = 256)
+                int ahead = 256)
         : m_doc(doc), m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)),
-          m_threads(threads), m_batchSize(batch)
+          m_threads(threads), m_slots(threads >= 2 ? size_t(ahead) : 0)
     {
     }
 
     ~LayoutAhead()
     {
-        Wait();
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_stop = true;
@@ -139,118 +174,157 @@ public:
             t.join();
     }
 
-    // Writes the paragraph, or keeps a copy of it; when enough are kept, writes the batch
-    // laid out before and sets the threads on these: the first paragraphs of a document
-    // go straight through.
+    // Writes the paragraph, or hands it to the threads and writes those laid out.
     void Add(const Paragraph &p, const Write &write)
     {
         if (m_threads < 2 || m_seen < MinParallel) {
-            ++m_seen;
+            // A document this long is likely to be longer: the threads make their fonts
+            // while the paragraphs up to MinParallel go straight through.
+            if (++m_seen == StartThreads && m_threads >= 2) {
+                for (int thread = 0; thread < m_threads; ++thread)
+                    m_workers.emplace_back([this, thread] { Work(thread); });
+            }
             write(p, Show(p, m_measure));
             return;
         }
-        m_pending.push_back(p);
+        if (m_added - m_written == qint64(m_slots.size()))
+            WriteLaidOut(write, true);
+        Slot &slot = SlotOf(m_added);
+        slot.paragraph = p;
+        slot.header = HeaderNow();
+        slot.colors = 0;
         for (const Segment &seg : p.segments) {
             for (const Run &run : seg.runs)
-                m_colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
+                slot.colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        if (int(m_pending.size()) >= m_batchSize) {
-            WriteLaidOut(write);
-            m_batch.swap(m_pending);
-            m_batchColors = std::exchange(m_colors, 0u);
-            Launch();
-        }
+        for (int k = 0; k < 32; ++k)
+            m_colorCounts[k] += (slot.colors >> k) & 1u;
+        ++m_added;
+        if (m_added - m_published >= PublishEvery)
+            Publish();
+        WriteLaidOut(write, false);
     }
 
     // The colour pairs ("Ck" as bit k) of the paragraphs not yet written.
-    quint32 Colors() const { return m_colors | m_batchColors; }
+    quint32 Colors() const
+    {
+        quint32 colors = 0;
+        for (int k = 0; k < 32; ++k)
+            colors |= m_colorCounts[k] > 0 ? 1u << k : 0u;
+        return colors;
+    }
 
     void Flush(const Write &write)
     {
-        WriteLaidOut(write);
-        const int n = int(m_pending.size());
-        if (m_threads < 2 || n < MinParallel) {
-            for (int i = 0; i < n; ++i)
-                write(m_pending[i], Show(m_pending[i], m_measure));
-            m_pending.clear();
-        } else {
-            m_batch.swap(m_pending);
-            m_batchColors = std::exchange(m_colors, 0u);
-            Launch();
-            WriteLaidOut(write);
-        }
-        m_colors = 0;
+        Publish();
+        while (m_written < m_added)
+            WriteLaidOut(write, true);
     }
 
 private:
-    static constexpr int MinParallel = 128;  // so many go straight through, and a shorter rest
+    static constexpr int StartThreads = 32;
+    static constexpr int MinParallel = 64;  // so many go straight through
+    static constexpr qint64 PublishEvery = 32;  // paragraphs handed to the threads at once
+    static constexpr qint64 ClaimAtOnce = 4;    // paragraphs a thread takes at once
+
+    struct Slot {
+        Paragraph paragraph;
+        std::shared_ptr<const Document> header;
+        Shown shown;
+        quint32 colors = 0;
+        std::atomic<bool> done = false;
+    };
+
+    Slot &SlotOf(qint64 index) { return m_slots[size_t(index % qint64(m_slots.size()))]; }
 
     Shown Show(const Paragraph &p, const TextMeasure &measure) const { return m_show(p, measure, m_doc); }
 
-    // Sets the threads on the batch.
-    void Launch()
+    // The header the paragraphs are read with, as a document of its own for the threads:
+    // the caller reads on into the document it belongs to.
+    std::shared_ptr<const Document> HeaderNow()
     {
-        while (int(m_workers.size()) < m_threads) {
-            const int thread = int(m_workers.size());
-            m_workers.emplace_back([this, thread] { Work(thread); });
+        const DocumentHeader &h = m_doc.header;
+        const DocumentHeader *known = m_header ? &m_header->header : nullptr;
+        if (!known || known->present != h.present || known->type != h.type
+            || known->paragraphSpace != h.paragraphSpace || known->paragraphMarks != h.paragraphMarks
+            || known->styleSet != h.styleSet || known->styleSetE != h.styleSetE
+            || known->rightToLeft != h.rightToLeft) {
+            auto doc = std::make_shared<Document>();
+            doc->header = h;
+            m_header = std::move(doc);
         }
-        m_shown.assign(m_batch.size(), Shown{});
-        // The caller reads on meanwhile, into the document whose header this is.
-        m_batchDoc.header = m_doc.header;
+        return m_header;
+    }
+
+    void Publish()
+    {
+        if (m_published == m_added)
+            return;
+        qint64 wake = 0;
         {
             const std::lock_guard<std::mutex> guard(m_lock);
-            m_next = 0;
-            m_busy = int(m_workers.size());
-            ++m_round;
+            const qint64 claims = (m_added - m_published + ClaimAtOnce - 1) / ClaimAtOnce;
+            m_published = m_added;
+            wake = std::min<qint64>(m_sleeping, claims);
         }
-        m_launched = true;
-        m_wake.notify_all();
+        // As many threads as there are claims for: the others sleep on.
+        for (qint64 k = 0; k < wake; ++k)
+            m_wake.notify_one();
     }
 
-    void Wait()
+    // Writes the paragraphs laid out, in order, up to the first one that is not; when
+    // `wait`, waits for that one first.
+    void WriteLaidOut(const Write &write, bool wait)
     {
-        if (!m_launched)
-            return;
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_idle.wait(guard, [this] { return m_busy == 0; });
-        m_launched = false;
-    }
-
-    // The batch the threads were set on, when they are done with it.
-    void WriteLaidOut(const Write &write)
-    {
-        if (!m_launched)
-            return;
-        Wait();
-        for (size_t i = 0; i < m_batch.size(); ++i)
-            write(m_batch[i], m_shown[i]);
-        m_batch.clear();
-        m_shown.clear();
-        m_batchColors = 0;
+        while (m_written < m_added) {
+            Slot &slot = SlotOf(m_written);
+            if (!slot.done.load()) {
+                if (!wait)
+                    return;
+                Publish();
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_writerWaits = true;
+                m_laidOut.wait(guard, [&slot] { return slot.done.load(); });
+                m_writerWaits = false;
+                wait = false;
+            }
+            write(slot.paragraph, slot.shown);
+            for (int k = 0; k < 32; ++k)
+                m_colorCounts[k] -= (slot.colors >> k) & 1u;
+            slot.paragraph = Paragraph();
+            slot.header.reset();
+            slot.shown = Shown();
+            slot.done.store(false);
+            ++m_written;
+        }
     }
 
     void Work(int thread)
     {
         const std::unique_ptr<TextMeasure> measure = m_forThread(thread);
-        quint64 round = 0;
+        measure->Width(ContinuationSign(), 0);
         for (;;) {
+            qint64 from = 0, to = 0;
             {
                 std::unique_lock<std::mutex> guard(m_lock);
-                m_wake.wait(guard, [&] { return m_stop || m_round != round; });
+                ++m_sleeping;
+                m_wake.wait(guard, [this] { return m_stop || m_claimed < m_published; });
+                --m_sleeping;
                 if (m_stop)
                     return;
-                round = m_round;
+                from = m_claimed;
+                to = std::min(m_published, from + ClaimAtOnce);
+                m_claimed = to;
             }
-            const int n = int(m_batch.size());
-            for (int i = m_next++; i < n; i = m_next++)
-                m_shown[i] = m_show(m_batch[i], *measure, m_batchDoc);
-            bool last = false;
-            {
-                const std::lock_guard<std::mutex> guard(m_lock);
-                last = --m_busy == 0;
+            for (qint64 i = from; i < to; ++i) {
+                Slot &slot = SlotOf(i);
+                slot.shown = m_show(slot.paragraph, *measure, *slot.header);
+                slot.done.store(true);
             }
-            if (last)
-                m_idle.notify_one();
+            if (m_writerWaits.load()) {
+                { const std::lock_guard<std::mutex> guard(m_lock); }
+                m_laidOut.notify_one();
+            }
         }
     }
 
@@ -259,21 +333,18 @@ private:
     const ThreadMeasure m_forThread;
     const ShowFn m_show;
     const int m_threads;
-    const int m_batchSize;  // paragraphs laid out together
-    std::vector<Paragraph> m_pending;  // read, not yet laid out
-    std::vector<Paragraph> m_batch;    // being laid out, or laid out and not yet written
-    std::vector<Shown> m_shown;
-    Document m_batchDoc;  // the header m_batch is laid out with
-    quint32 m_colors = 0, m_batchColors = 0;
+    std::vector<Slot> m_slots;  // a ring: paragraph i in slot i % size
+    std::shared_ptr<const Document> m_header;
+    std::array<int, 32> m_colorCounts{};
     int m_seen = 0;
-    bool m_launched = false;  // the threads were set on m_batch and it is not yet written
+    qint64 m_added = 0, m_written = 0;  // the writer's own
     std::vector<std::thread> m_workers;
     std::mutex m_lock;
-    std::condition_variable m_wake;  // for the threads: a batch to lay out, or stop
-    std::condition_variable m_idle;  // for the writer: the batch is laid out
-    std::atomic<int> m_next = 0;
-    int m_busy = 0;
-    quint64 m_round = 0;
+    std::condition_variable m_wake;     // for the threads: paragraphs to lay out, or stop
+    std::condition_variable m_laidOut;  // for the writer: a paragraph is laid out
+    std::atomic<bool> m_writerWaits = false;
+    qint64 m_published = 0, m_claimed = 0;  // under m_lock
+    qint64 m_sleeping = 0;                  // threads waiting for paragraphs, under m_lock
     bool m_stop = false;
 };
 
@@ -295,8 +366,13 @@ public:
                   return std::make_unique<ScreenMeasure>(styles.fonts, measure, &m_shared);
               },
               [options, prepare](const Paragraph &p, const TextMeasure &m, const Document &d) {
-                  const ParagraphLayout pl = LayoutParagraph(p, d, m, options);
-                  Shown shown{Chunks(p, pl), pl.truncated};
+                  Shown shown;
+                  if (ShowsAllAtAnyWidth(p, options)) {
+                      shown.chunks = AllChunks(p);
+                  } else {
+                      const ParagraphLayout pl = LayoutParagraph(p, d, m, options);
+                      shown = Shown{Chunks(p, pl), pl.truncated};
+                  }
                   if (prepare)
                       prepare(shown);
                   return shown;
@@ -369,27 +445,25 @@ private:
     void Write(const Paragraph &p, const Shown &pl) override
     {
         if (OpensNextSource(p, &m_lastSource))
-            Line(QString());
-        QString text;
+            StartLine();
+        StartLine();
         int segment = -1;
         for (const Chunk &chunk : pl.chunks) {
             if (segment >= 0 && chunk.segment != segment)
-                text += u'\t';
+                m_out += u'\t';
             segment = chunk.segment;
-            text += chunk.text;
+            m_out += chunk.text;
         }
         if (pl.truncated)
-            text += ContinuationSign();
-        Line(text);
+            m_out += ContinuationSign();
     }
 
     // Lines are joined by CR LF: none after the last.
-    void Line(const QString &text)
+    void StartLine()
     {
         if (!m_first)
             m_out += CrLf;
         m_first = false;
-        m_out += text;
     }
 
     int m_lastSource = -1;
@@ -525,9 +599,9 @@ public:
                     return {};
             }
             m_started = true;
-            return Start() + std::exchange(m_out, QString());
+            return Start() + TakeOut();
         }
-        return std::exchange(m_out, QString());
+        return TakeOut();
     }
 
     QString Finish() override
@@ -720,7 +794,7 @@ public:
               [this](const Paragraph &p, const TextMeasure &measure, const Document &doc) {
                   return Items(p, doc, measure);
               },
-              PrintBatch)
+              PrintAhead)
     {
         Item(m_out, doc.StyleKey());
         Item(m_out, u"0"_s);
@@ -743,9 +817,9 @@ private:
     // The engine that prints the lines takes longer than two threads laying them out; more
     // would only hold more fonts and widths.
     static constexpr int MaxPrintThreads = 2;
-    // Two batches are held while the engine prints: short ones keep the memory down, and
+    // So many paragraphs are held while the engine prints: few keep the memory down, and
     // the engine waits less for the first.
-    static constexpr int PrintBatch = 64;
+    static constexpr int PrintAhead = 128;
 
     // Metrics for each thread the print text is laid out on; none: it is laid out here.
     static std::vector<std::unique_ptr<PrintMetrics>> ThreadMetrics(const PrintMetrics &metrics, int threads)
@@ -821,7 +895,17 @@ ExportWriter::~ExportWriter() = default;
 
 QString ExportWriter::Take(quint32)
 {
-    return std::exchange(m_out, QString());
+    return TakeOut();
+}
+
+QString ExportWriter::TakeOut()
+{
+    // The next piece is as long as this one, near enough: made room for at once, not
+    // grown to.
+    constexpr qsizetype MostKept = 1 << 16;
+    QString taken = std::exchange(m_out, QString());
+    m_out.reserve(std::min(taken.size(), MostKept));
+    return taken;
 }
 
 std::unique_ptr<ExportWriter> ExportWriter::Create(const Document &doc, const ExportRequest &request)

@@ -54,6 +54,9 @@ public:
     virtual QString Finish() = 0;
 
 protected:
+    // What was written since the last call.
+    QString TakeOut();
+
     QString m_out;
 };
 

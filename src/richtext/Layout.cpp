@@ -494,6 +494,30 @@ int MaxLines(const Paragraph &p, const LayoutOptions &options)
 
 } // namespace
 
+bool ShowsAllAtAnyWidth(const Paragraph &paragraph, const LayoutOptions &options)
+{
+    if (MaxLines(paragraph, options) != INT_MAX)
+        return false;
+    // The segments with text, in order: a segment's runs are joined before it is broken.
+    const QChar *lastEnd = nullptr;  // the last character of the segment before, if any
+    for (const Segment &seg : paragraph.segments) {
+        const QChar *first = nullptr, *last = nullptr;
+        for (const Run &run : seg.runs) {
+            if (run.text.isEmpty())
+                continue;
+            if (!first)
+                first = run.text.constData();
+            last = run.text.constData() + run.text.size() - 1;
+        }
+        if (!first)
+            continue;
+        if (first->isSpace() || (lastEnd && lastEnd->isSpace()))
+            return false;
+        lastEnd = last;
+    }
+    return true;
+}
+
 ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc, const TextMeasure &measure,
                                 const LayoutOptions &options)
 {

@@ -77,6 +77,12 @@ QString ContinuationSign();
 ParagraphLayout LayoutParagraph(const Paragraph &paragraph, const Document &doc, const TextMeasure &measure,
                                 const LayoutOptions &options);
 
+// Whether the paragraph shows all of its text at any width, so that a reader of what it
+// shows, not where, needs no layout: it has no line limit, and no blank where a break
+// could leave one out (a segment that starts with one, or ends with one before another
+// segment's text). Its trailing blanks are left out at any width.
+bool ShowsAllAtAnyWidth(const Paragraph &paragraph, const LayoutOptions &options);
+
 // A document laid out paragraph by paragraph on demand; paragraphs not yet laid out
 // count with an estimated height, so that opening a long document costs what is shown.
 class DocumentLayout final

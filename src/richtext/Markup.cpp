@@ -80,6 +80,20 @@ bool ReadCode(QStringView code, QChar &key, int &n)
         return false;
     key = code.at(0);
     const QStringView arg = code.mid(1);
+    // Every code the program writes is a letter and a digit or two: read without the
+    // general conversion, which costs more than the rest of the parse of a code.
+    if (arg.size() <= 4) {
+        int value = 0;
+        bool digits = true;
+        for (const QChar c : arg) {
+            digits = digits && c.unicode() >= u'0' && c.unicode() <= u'9';
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            n = value;
+            return true;
+        }
+    }
     bool ok = false;
     n = arg.toInt(&ok);
     return ok && !arg.startsWith(u'+') && !arg.startsWith(u'-');

@@ -6,6 +6,7 @@
 #include "data/AccessImport.h"
 #include "data/Database.h"
 #include "data/DataSource.h"
+#include "data/Utf8.h"
 #include "richtext/Exports.h"
 
 #include <QCoreApplication>
@@ -52,11 +53,31 @@ QString EscapeField(const QString &value)
 
 void WriteLarge(QTextStream &out, const QString &text)
 {
-    // The stream copies what it is given into its buffer before it encodes it; in slices,
-    // a document of many megabytes is not held twice more on its way out.
+    // In slices, a document of many megabytes is not held twice more on its way out.
     constexpr qsizetype Slice = 1 << 16;
-    for (qsizetype at = 0; at < text.size(); at += Slice)
-        out << QStringView(text).mid(at, Slice);
+    QIODevice *device = out.device();
+    if (!device || out.encoding() != QStringConverter::Utf8 || out.generateByteOrderMark()) {
+        for (qsizetype at = 0; at < text.size(); at += Slice)
+            out << QStringView(text).mid(at, Slice);
+        return;
+    }
+    // The UTF-8 made in one pass and written past the stream, after what the stream
+    // holds: the stream's own encoder took longer than a long export's layout threads. A
+    // slice never ends between the two halves of a pair.
+    out.flush();
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + Slice);
+        if (end < text.size() && text.at(end - 1).isHighSurrogate())
+            ++end;
+        bytes.clear();
+        data::AppendUtf8(bytes, QStringView(text).mid(at, end - at));
+        if (device->write(bytes) != bytes.size()) {
+            out.setStatus(QTextStream::WriteFailed);
+            return;
+        }
+        at = end;
+    }
 }
 
 QString ReadStandardInput()
@@ -156,6 +177,10 @@ int FinishOutput(QTextStream &out, QTextStream &err, int rc)
 {
     errno = 0;
     out.flush();
+    // What was written past the stream (WriteLarge) may still be in the device's buffer.
+    auto *file = qobject_cast<QFileDevice *>(out.device());
+    if (file && !file->flush())
+        out.setStatus(QTextStream::WriteFailed);
     const bool streamFailed = out.status() != QTextStream::Ok;
     const bool fileFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (streamFailed || fileFailed) {

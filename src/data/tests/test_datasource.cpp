@@ -27,6 +27,8 @@ private slots:
     void forEachRowAgreesWithRefresh();
     void forEachRowKinds();
     void doesNotWriteTheFile();
+    void sourcesByKeysAsTheQuery_data();
+    void sourcesByKeysAsTheQuery();
 
 private:
     DataSource Source(const QString &sql, const QVariantList &params = {}) const;
@@ -266,6 +268,89 @@ void TestDataSource::forEachRowAgreesWithRefresh()
 }
 
 // Each storage class keeps its kind, and text and blobs their bytes as stored.
+namespace {
+
+// Every row of a reading, its values as the record set would hold them, and the columns.
+struct Reading {
+    QStringList columns;
+    QVector<QVariantList> rows;
+    QString error;
+    bool ok = false;
+};
+
+Reading ReadAll(const std::function<bool(const std::function<void(const QStringList &)> &,
+                                         const std::function<void(const QList<RawValue> &)> &, QString *)> &read)
+{
+    Reading r;
+    r.ok = read([&r](const QStringList &names) { r.columns = names; },
+                [&r](const QList<RawValue> &values) {
+                    QVariantList row;
+                    for (const RawValue &v : values)
+                        row.append(v.ToVariant());
+                    r.rows.append(row);
+                },
+                &r.error);
+    return r;
+}
+
+} // namespace
+
+// The sources read by their keys are the query's own rows in its own order, on the
+// fixture and where the keys cannot show the order (ties, an order that is text, a book
+// number that is no rowid, a table without rowids): the reading then is the query.
+void TestDataSource::sourcesByKeysAsTheQuery_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fixture, one spelling") << QByteArray() << QStringList{u"אברהם"_s} << QString();
+    QTest::newRow("fixture, spellings and a filter")
+        << QByteArray() << QStringList{u"אברהם"_s, u"אברם"_s, u"משה"_s} << u"שו\"ת"_s;
+    QTest::newRow("nothing found") << QByteArray() << QStringList{u"אין"_s} << QString();
+    QTest::newRow("books that tie in the order")
+        << QByteArrayLiteral("UPDATE Book SET IndexCounter = 7;") << QStringList{u"אברהם"_s, u"אברם"_s} << QString();
+    QTest::newRow("order that is text")
+        << QByteArrayLiteral("UPDATE Book SET IndexCounter = 'b' || Num;") << QStringList{u"אברהם"_s} << QString();
+    QTest::newRow("null order")
+        << QByteArrayLiteral("UPDATE Book SET IndexCounter = NULL;") << QStringList{u"אברהם"_s, u"אברם"_s}
+        << QString();
+    QTest::newRow("two books of one number")
+        << QByteArrayLiteral("CREATE TABLE B2 AS SELECT * FROM Book; DROP TABLE Book;"
+                             "CREATE TABLE Book (Num INTEGER, Name TEXT NOT NULL, Author TEXT, SugSefer TEXT,"
+                             " EzorSefer TEXT, Bibliographic TEXT, IndexCounter INTEGER);"
+                             "INSERT INTO Book SELECT * FROM B2; INSERT INTO Book SELECT * FROM B2; DROP TABLE B2;")
+        << QStringList{u"אברהם"_s, u"אברם"_s} << QString();
+    QTest::newRow("cards without rowids")
+        << QByteArrayLiteral("CREATE TABLE C2 AS SELECT * FROM Card; DROP TABLE Card;"
+                             "CREATE TABLE Card (Num INTEGER PRIMARY KEY, Book_Num INTEGER NOT NULL,"
+                             " Point_To_Place TEXT, File_Name TEXT, Text TEXT NOT NULL) WITHOUT ROWID;"
+                             "INSERT INTO Card SELECT * FROM C2; DROP TABLE C2;")
+        << QStringList{u"אברהם"_s} << QString();
+}
+
+void TestDataSource::sourcesByKeysAsTheQuery()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QStringList, names);
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(u"keys.db"_s);
+    QString error;
+    QVERIFY2(testing::MakeDatabase(path, testing::FixtureSql() + extra, &error), qPrintable(error));
+    const Query query = SourcesQuery(u"M"_s, names, kind, QString());
+    const SourcesByKeys plan = SourcesKeysQuery(u"M"_s, names, kind, QString());
+    const Reading whole = ReadAll([&](const auto &columns, const auto &row, QString *e) {
+        return ForEachRow(path, query, columns, row, e);
+    });
+    const Reading byKeys = ReadAll([&](const auto &columns, const auto &row, QString *e) {
+        return ForEachSourceRow(path, query, plan, columns, row, e);
+    });
+    QVERIFY2(whole.ok, qPrintable(whole.error));
+    QCOMPARE(byKeys.ok, whole.ok);
+    QCOMPARE(byKeys.error, whole.error);
+    QCOMPARE(byKeys.columns, whole.columns);
+    QCOMPARE(byKeys.rows, whole.rows);
+}
+
 void TestDataSource::forEachRowKinds()
 {
     QList<RawValue> seen;

@@ -29,6 +29,70 @@ LayoutOptions Options(int lines, bool limit = true)
     return o;
 }
 
+// A paragraph from segments written as "|"-separated runs, "/" between segments; the
+// value column for every segment after the first, as a label and its value are.
+Paragraph Segments(const QString &spec)
+{
+    Paragraph p;
+    const QStringList segments = spec.split(u'/');
+    for (int s = 0; s < segments.size(); ++s) {
+        Segment seg;
+        seg.column = s == 0 ? 0 : ValueColumn;
+        int style = 0;
+        for (const QString &text : segments[s].split(u'|'))
+            seg.runs.append(Run{text, style++ % 2, 0});
+        p.segments.append(seg);
+    }
+    return p;
+}
+
+// Each segment's text from where its first line piece begins to where its last one ends,
+// as a reader of what a paragraph shows takes it.
+QStringList Shown(const Paragraph &p, const ParagraphLayout &pl)
+{
+    QStringList out(p.segments.size());
+    QList<int> first(p.segments.size(), -1), last(p.segments.size(), -1);
+    QList<int> begin(p.segments.size()), end(p.segments.size());
+    for (const LayoutLine &line : pl.lines) {
+        for (const LinePiece &piece : line.pieces) {
+            if (first[piece.segment] < 0) {
+                first[piece.segment] = piece.run;
+                begin[piece.segment] = piece.begin;
+            }
+            last[piece.segment] = piece.run;
+            end[piece.segment] = piece.end;
+        }
+    }
+    for (int s = 0; s < p.segments.size(); ++s) {
+        for (int r = first[s]; r >= 0 && r <= last[s]; ++r) {
+            const QString &text = p.segments[s].runs[r].text;
+            const int from = r == first[s] ? begin[s] : 0;
+            const int to = r == last[s] ? end[s] : int(text.size());
+            out[s] += text.mid(from, to - from);
+        }
+    }
+    return out;
+}
+
+// Every segment's text whole, less the paragraph's trailing blanks.
+QStringList AllText(const Paragraph &p)
+{
+    QStringList out;
+    for (const Segment &seg : p.segments) {
+        QString text;
+        for (const Run &run : seg.runs)
+            text += run.text;
+        out.append(text);
+    }
+    for (int s = int(out.size()) - 1; s >= 0; --s) {
+        while (!out[s].isEmpty() && out[s].back().isSpace())
+            out[s].chop(1);
+        if (!out[s].isEmpty())
+            break;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestLayout final : public QObject
@@ -44,6 +108,8 @@ private slots:
     void lazyHeights();
     void longExtractsBreakAsWhole_data();
     void longExtractsBreakAsWhole();
+    void showsAllAtAnyWidth_data();
+    void showsAllAtAnyWidth();
 
 private:
     FakeMeasure m_measure;
@@ -203,6 +269,55 @@ void TestLayout::longExtractsBreakAsWhole()
             QCOMPARE(a.pieces[k].end, b.pieces[k].end);
         }
     }
+}
+
+// A reader of what a paragraph shows may skip its layout where the paragraph says it
+// shows all its text at any width: at every width from a letter to the whole paragraph
+// the layout then shows exactly that. Where it says no, some width shows less.
+void TestLayout::showsAllAtAnyWidth_data()
+{
+    QTest::addColumn<QString>("segments");
+    QTest::addColumn<bool>("extract");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("label and value") << u"ספר/שו\"ת זכרון דרך שלום נחלת ציון"_s << false << true;
+    QTest::newRow("runs of two styles") << u"ציון/דף |שנז| ע\"ב"_s << false << true;
+    QTest::newRow("trailing blanks at the end") << u"ספר/אבג דהו  "_s << false << true;
+    QTest::newRow("trailing blank run at the end") << u"ספר/אבג דהו| "_s << false << true;
+    QTest::newRow("empty runs and segments") << u"|ספר|/|אבג דהו|/"_s << false << true;
+    QTest::newRow("no-break space inside") << u"ספר/אבג \u00A0 דהו זחט"_s << false << true;
+    QTest::newRow("only the number") << u"12."_s << false << true;
+    QTest::newRow("blank before the next segment") << u"ספר /אבג דהו"_s << false << false;
+    QTest::newRow("blank run before the next segment") << u"ספר| /אבג דהו"_s << false << false;
+    QTest::newRow("segment starts with a blank") << u"ספר/ אבג דהו"_s << false << false;
+    QTest::newRow("paragraph starts with a blank") << u" ספר/אבג"_s << false << false;
+    QTest::newRow("a limited extract") << u"תמליל/אבג דהו"_s << true << false;
+}
+
+void TestLayout::showsAllAtAnyWidth()
+{
+    QFETCH(QString, segments);
+    QFETCH(bool, extract);
+    QFETCH(bool, all);
+    Paragraph p = Segments(segments);
+    p.extract = extract;
+    const Document doc = OneSource(1);
+    LayoutOptions options = Options(2);
+    QCOMPARE(ShowsAllAtAnyWidth(p, options), all);
+    const QStringList whole = AllText(p);
+    bool differs = false;
+    for (int width = 10; width <= 400; width += 5) {
+        options.width = width;
+        for (bool placeRuns : {false, true}) {
+            options.placeRuns = placeRuns;
+            const QStringList shown = Shown(p, LayoutParagraph(p, doc, m_measure, options));
+            if (all)
+                QCOMPARE(shown, whole);
+            differs = differs || shown != whole;
+        }
+    }
+    // Each refusal is needed: some width shows something else.
+    if (!all && !extract)
+        QVERIFY(differs);
 }
 
 QTEST_GUILESS_MAIN(TestLayout)

@@ -24,6 +24,8 @@ private slots:
     void readerAsParse();
     void colorCodes_data();
     void colorCodes();
+    void codeNumbers_data();
+    void codeNumbers();
 };
 
 namespace {
@@ -275,5 +277,36 @@ void TestMarkup::colorCodes()
     QCOMPARE(ColorCodes(markup), colors);
 }
 
+// How the number of a code is read: digits, with the forms a general conversion takes
+// (blanks around it, leading zeros) and those it refuses (signs, letters, too large).
+void TestMarkup::codeNumbers_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("style");
+    QTest::newRow("one digit") << u"N3"_s << 3;
+    QTest::newRow("number style") << u"N8"_s << 8;
+    QTest::newRow("leading zeros") << u"N0003"_s << 3;
+    QTest::newRow("five digits") << u"N00005"_s << 5;
+    QTest::newRow("out of range") << u"N7"_s << 0;
+    QTest::newRow("two digits out of range") << u"N12"_s << 0;
+    QTest::newRow("plus sign") << u"N+3"_s << 0;
+    QTest::newRow("minus zero") << u"N-0"_s << 0;
+    QTest::newRow("letter after") << u"N3x"_s << 0;
+    QTest::newRow("blank before") << u"N 3"_s << QString(u" 3"_s).toInt();
+    QTest::newRow("blank after") << u"N3 "_s << QString(u"3 "_s).toInt();
+    QTest::newRow("Arabic-Indic digit") << u"N\u0663"_s << QString(u"\u0663"_s).toInt();
+    QTest::newRow("too large") << u"N99999999999"_s << 0;
+}
+
+void TestMarkup::codeNumbers()
+{
+    QFETCH(QString, code);
+    QFETCH(int, style);
+    const Document doc = ParseDocument(fixtures::ResultsHeader() + Code(code) + u"א%"_s);
+    QCOMPARE(doc.paragraphs.size(), 1);
+    QCOMPARE(doc.paragraphs[0].segments[0].runs[0].style, style);
+}
+
 QTEST_GUILESS_MAIN(TestMarkup)
 #include "test_markup.moc"
+
