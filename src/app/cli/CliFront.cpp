@@ -752,10 +752,56 @@ int HandOver(char **argv)
     return cli::ExitError;
 }
 
+// A sources command that lays text out or draws, on a named database ("--db FILE
+// sources ... --format F", F neither rows nor markup): mavrelon-cli-core would hand it to
+// mavrelon-cli-gui with these very arguments, so it goes there at once. Returns only when
+// it does not (any other form, no such program).
+void DrawDirectly(int argc, char **argv)
+{
+    if (argc < 4 || std::string_view(argv[1]) != "--db" || std::string_view(argv[3]) != "sources")
+        return;
+    const std::string_view db = argv[2];
+    if (db.empty() || db.starts_with('-'))
+        return;
+    for (int i = 1; i < argc; ++i) {
+        if (!PlainUtf8(argv[i]))
+            return;
+    }
+    const std::vector<std::string> args = SplitAssignments(argv + 4, argc - 4);
+    std::string_view format;
+    bool haveFormat = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "--version")
+            return;
+        if (!haveFormat && args[i] == "--format") {
+            haveFormat = true;
+            format = i + 1 < args.size() ? std::string_view(args[i + 1]) : std::string_view();
+        }
+    }
+    if (format.empty() || format == "rows" || format == "markup")
+        return;
+    // Where the core program looks for it, from its own folder: beside it in a build
+    // tree, in libexec/mavrelon when installed.
+    const std::string dir = ProgramFolder();
+    if (dir.empty())
+        return;
+    std::string program = dir + "/mavrelon-cli-gui";
+    if (access(program.c_str(), X_OK) != 0) {
+        program = dir.substr(0, dir.rfind('/')) + "/libexec/mavrelon/mavrelon-cli-gui";
+        if (access(program.c_str(), X_OK) != 0)
+            return;
+    }
+    std::vector<char *> gui(argv, argv + argc);
+    gui[0] = program.data();
+    gui.push_back(nullptr);
+    execv(program.c_str(), gui.data());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    DrawDirectly(argc, argv);
     Answer answer;
     if (!Answered(argc, argv, answer))
         return HandOver(argv);

@@ -337,6 +337,18 @@ void TestCliFront::sameAnswer_data()
     add("rows, not SQLite", u"--db $HOME/text.mdb sources --type M --name אברהם"_s, Core);
     add("rows, disk full", rows, Front, true);
     add("names", u"--db $DB names --type M"_s, Core);
+
+    // Drawn by the program that lays text out, however it is reached.
+    add("text", rows + u" --format text", Core);
+    add("rtf, two names", rows + u" --name אברם --format=rtf", Core);
+    add("print, lines", rows + u" --format print --lines 2", Core);
+    add("text, not found", sources + u"אין --format text", Core);
+    add("text, format twice", rows + u" --format text --format rtf", Core);
+    add("text, no format value", rows + u" --format", Core);
+    add("pdf without an output", rows + u" --format pdf", Core);
+    add("text, help", rows + u" --format text --help", Core);
+    add("text, disk full", rows + u" --format text", Core, true);
+    add("text, Access file", u"--db " MAVRELON_JET4_FIXTURE " sources --type M --name אברהם --format text"_s, Core);
 }
 
 void TestCliFront::sameAnswer()
