@@ -50,7 +50,11 @@ public:
     // passage would fill the table with a copy of its text: longer texts are not kept.
     static constexpr qsizetype MaxText = 40;
 
-    explicit SharedWidths(qsizetype maxEntries = 200000);
+    // As many as 2^18 slots hold at three in four: one entry more would double the slots,
+    // 2 MiB more, all of it touched.
+    static constexpr qsizetype DefaultEntries = (qsizetype(1) << 18) * 3 / 4 - 1;
+
+    explicit SharedWidths(qsizetype maxEntries = DefaultEntries);
     ~SharedWidths();
     Q_DISABLE_COPY_MOVE(SharedWidths)
 

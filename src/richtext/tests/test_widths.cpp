@@ -137,7 +137,7 @@ void TestWidths::fullTable_data()
     QTest::addColumn<int>("units");
     QTest::newRow("small, short words") << 100 << 3;
     QTest::newRow("small, longest texts") << 100 << int(SharedWidths::MaxText);
-    QTest::newRow("largest, longest texts") << 200000 << int(SharedWidths::MaxText);
+    QTest::newRow("largest, longest texts") << int(SharedWidths::DefaultEntries) << int(SharedWidths::MaxText);
 }
 
 void TestWidths::fullTable()
