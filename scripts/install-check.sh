@@ -35,6 +35,10 @@ cmp <("$prefix/bin/mavrelon-cli" --db "$db" sources --type M --name אברהם) 
 # A drawing command goes through the installed mavrelon-cli-gui.
 "$prefix/bin/mavrelon-cli" sources --type M --name אברהם --format text | grep -q 'אברהם' \
   || { echo "FAIL: the installed companion did not export text" >&2; exit 1; }
+# On a named database the front hands it to mavrelon-cli-gui itself: the same export.
+cmp <("$prefix/bin/mavrelon-cli" --db "$db" sources --type M --name אברהם --format rtf) \
+    <("$prefix/libexec/mavrelon/mavrelon-cli-core" --db "$db" sources --type M --name אברהם --format rtf) \
+  || { echo "FAIL: the installed front and mavrelon-cli-core export different RTF" >&2; exit 1; }
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/mavrelon" --version | grep -q '^mavrelon '
 
 if command -v desktop-file-validate >/dev/null; then

@@ -39,6 +39,7 @@ mavrelon-cli --version
 mavrelon --version
 [ "$(mavrelon-cli lookup --type M אברהם | head -n1)" = "קבוצה: אברהם" ]
 mavrelon-cli --db=/usr/share/mavrelon/Velmora.mdb sources --type M --name אברהם --format text | grep -q 'אברהם'
+mavrelon-cli --db /usr/share/mavrelon/Velmora.mdb sources --type M --name אברהם --format rtf | grep -q 'rtf1'
 [ "$(mavrelon-cli --db /usr/share/mavrelon/Velmora.mdb sources --type M --name אברהם | wc -l)" -gt 0 ]
 test -x /usr/libexec/mavrelon/mavrelon-cli-core
 mavrelon-cli extract --type M --name אברהם --name אברם --source 3 --full-text >/dev/null
