@@ -143,6 +143,18 @@ QVariant RawValue::ToVariant() const
     return {};
 }
 
+namespace {
+
+QStringList ColumnNames(const sqlite::Statement &stmt)
+{
+    QStringList names;
+    for (int c = 0; c < stmt.ColumnCount(); ++c)
+        names.append(stmt.ColumnName(c));
+    return names;
+}
+
+} // namespace
+
 bool ForEachRow(const QString &path, const Query &query, const std::function<void(const QList<RawValue> &)> &row,
                 QString *error)
 {
@@ -165,12 +177,8 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
         *error = stmt.Error();
         return false;
     }
-    if (columns) {
-        QStringList names;
-        for (int c = 0; c < stmt.ColumnCount(); ++c)
-            names.append(stmt.ColumnName(c));
-        columns(names);
-    }
+    if (columns)
+        columns(ColumnNames(stmt));
     QList<RawValue> values(stmt.ColumnCount());
     while (stmt.Step()) {
         for (int c = 0; c < int(values.size()); ++c)
@@ -234,12 +242,8 @@ bool ForEachSourceRow(const QString &path, const Query &query, const SourcesByKe
     sqlite::Statement stmt(db, plan.row);
     if (!stmt.IsValid())
         return ForEachRow(path, query, columns, row, error);
-    if (columns) {
-        QStringList names;
-        for (int c = 0; c < stmt.ColumnCount(); ++c)
-            names.append(stmt.ColumnName(c));
-        columns(names);
-    }
+    if (columns)
+        columns(ColumnNames(stmt));
     QList<RawValue> values(stmt.ColumnCount());
     for (const auto &[card, book] : keys) {
         stmt.Reset();
