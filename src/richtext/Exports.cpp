@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -197,8 +198,8 @@ public:
             for (const Run &run : seg.runs)
                 slot.colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
-        for (int k = 0; k < 32; ++k)
-            m_colorCounts[k] += (slot.colors >> k) & 1u;
+        for (quint32 c = slot.colors; c != 0; c &= c - 1)
+            ++m_colorCounts[std::countr_zero(c)];
         ++m_added;
         if (m_added - m_published >= PublishEvery)
             Publish();
@@ -243,14 +244,9 @@ private:
     // the caller reads on into the document it belongs to.
     std::shared_ptr<const Document> HeaderNow()
     {
-        const DocumentHeader &h = m_doc.header;
-        const DocumentHeader *known = m_header ? &m_header->header : nullptr;
-        if (!known || known->present != h.present || known->type != h.type
-            || known->paragraphSpace != h.paragraphSpace || known->paragraphMarks != h.paragraphMarks
-            || known->styleSet != h.styleSet || known->styleSetE != h.styleSetE
-            || known->rightToLeft != h.rightToLeft) {
+        if (!m_header || !(m_header->header == m_doc.header)) {
             auto doc = std::make_shared<Document>();
-            doc->header = h;
+            doc->header = m_doc.header;
             m_header = std::move(doc);
         }
         return m_header;
@@ -289,8 +285,8 @@ private:
                 wait = false;
             }
             write(slot.paragraph, slot.shown);
-            for (int k = 0; k < 32; ++k)
-                m_colorCounts[k] -= (slot.colors >> k) & 1u;
+            for (quint32 c = slot.colors; c != 0; c &= c - 1)
+                --m_colorCounts[std::countr_zero(c)];
             slot.paragraph = Paragraph();
             slot.header.reset();
             slot.shown = Shown();
@@ -302,6 +298,7 @@ private:
     void Work(int thread)
     {
         const std::unique_ptr<TextMeasure> measure = m_forThread(thread);
+        // The body font made now, while the first paragraphs still go straight through.
         measure->Width(ContinuationSign(), 0);
         for (;;) {
             qint64 from = 0, to = 0;

@@ -72,6 +72,7 @@ struct DocumentHeader final {
     QString styleSet = QStringLiteral("Velmora");  // H: font set under "DataBases\"
     QString styleSetE = QStringLiteral("Velmora"); // E
     bool rightToLeft = true;    // L
+    bool operator==(const DocumentHeader &) const = default;
 };
 
 struct Document final {

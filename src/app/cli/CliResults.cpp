@@ -121,9 +121,8 @@ private:
 };
 
 // The sources query of the session and the state, stepped from the start at each call.
-// Each call reads on a thread of its own with a connection of its own: reading and
-// decoding the rows is a good part of a long export, and goes on while the caller makes
-// the document of the rows before.
+// Each call reads on a thread of its own: reading and decoding the rows is a good part of
+// a long export, and goes on while the caller makes the document of the rows before.
 class QuerySources final
 {
 public:
