@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -30,23 +31,71 @@ bool Included(const Paragraph &p, const ExportRequest &r)
     return !r.markedOnly || p.source < 0 || r.marked.contains(p.source);
 }
 
-// A stretch of one run as a paragraph shows it.
+// A stretch of one run as a paragraph shows it: [begin, end) of its Shown's text.
 struct Chunk final {
     int segment = 0;
     int run = 0;
-    QString text;  // drawable: legacy-layout characters decoded; for the RTF, escaped
+    qsizetype begin = 0;
+    qsizetype end = 0;
 };
+
+// What one paragraph shows, as the text exports write it: the chunks' text one after the
+// other (drawable: legacy-layout characters decoded), and what the writer appends of it,
+// made on the thread that lays the paragraph out. A slot of the layout ahead fills its
+// Shown anew for each paragraph and keeps the room, so that the writer frees nothing
+// that a layout thread made and no chunk is a string of its own.
+struct Shown final {
+    QList<Chunk> chunks;
+    QString text;
+    QString written;  // the writer's own use (Prepare)
+    bool truncated = false;
+
+    QStringView Text(const Chunk &c) const { return QStringView(text).sliced(c.begin, c.end - c.begin); }
+    void Clear()
+    {
+        // A rare long paragraph does not keep its room for the slot's later ones.
+        constexpr qsizetype MostKept = 1 << 14;
+        chunks.clear();
+        for (QString *s : {&text, &written}) {
+            if (s->capacity() > MostKept)
+                *s = QString();
+            else
+                s->resize(0);
+        }
+        truncated = false;
+    }
+};
+
+// Appends a stretch of a run as DrawableText gives it.
+void AppendDrawable(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (core::cp1255::IsLegacy(c)) {
+            out += DrawableText(text.toString());
+            return;
+        }
+    }
+    out += text;
+}
+
+void AppendChunk(Shown &shown, int segment, int run, QStringView text)
+{
+    const qsizetype begin = shown.text.size();
+    AppendDrawable(shown.text, text);
+    shown.chunks.append(Chunk{segment, run, begin, shown.text.size()});
+}
 
 // What a laid-out paragraph shows, in reading order: for each segment the source's own
 // characters from where its first line piece begins to where its last one ends, so that
 // a soft line break adds nothing and takes nothing away. Blanks where a line was broken
 // at the paragraph's start or end are left out, as the view shows them.
-QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
+void Chunks(const Paragraph &p, const ParagraphLayout &pl, Shown &shown)
 {
     struct Span {
         int firstRun = -1, begin = 0, lastRun = -1, end = 0;
     };
-    QList<Span> spans(p.segments.size());
+    QVarLengthArray<Span, 4> spans(p.segments.size());
+    std::fill(spans.begin(), spans.end(), Span{});
     for (const LayoutLine &line : pl.lines) {
         for (const LinePiece &piece : line.pieces) {
             Span &span = spans[piece.segment];
@@ -58,7 +107,6 @@ QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
             span.end = piece.end;
         }
     }
-    QList<Chunk> chunks;
     for (int s = 0; s < spans.size(); ++s) {
         const Span &span = spans[s];
         for (int r = span.firstRun; r >= 0 && r <= span.lastRun; ++r) {
@@ -66,15 +114,15 @@ QList<Chunk> Chunks(const Paragraph &p, const ParagraphLayout &pl)
             const int from = r == span.firstRun ? span.begin : 0;
             const int to = r == span.lastRun ? span.end : int(text.size());
             if (from < to)
-                chunks.append(Chunk{s, r, DrawableText(text.mid(from, to - from))});
+                AppendChunk(shown, s, r, QStringView(text).sliced(from, to - from));
         }
     }
-    return chunks;
+    shown.truncated = pl.truncated;
 }
 
 // What a paragraph that shows all its text at any width shows: every run, less the
 // paragraph's trailing blanks, as Chunks gives it for any layout.
-QList<Chunk> AllChunks(const Paragraph &p)
+void AllChunks(const Paragraph &p, Shown &shown)
 {
     int lastSegment = -1, lastRun = -1, lastEnd = 0;
     for (int s = int(p.segments.size()) - 1; s >= 0 && lastSegment < 0; --s) {
@@ -92,7 +140,6 @@ QList<Chunk> AllChunks(const Paragraph &p)
             }
         }
     }
-    QList<Chunk> chunks;
     for (int s = 0; s <= lastSegment; ++s) {
         const QList<Run> &runs = p.segments[s].runs;
         const int runCount = s == lastSegment ? lastRun + 1 : int(runs.size());
@@ -100,10 +147,9 @@ QList<Chunk> AllChunks(const Paragraph &p)
             const QString &text = runs[r].text;
             const int to = s == lastSegment && r == lastRun ? lastEnd : int(text.size());
             if (to > 0)
-                chunks.append(Chunk{s, r, DrawableText(to == text.size() ? text : text.left(to))});
+                AppendChunk(shown, s, r, QStringView(text).first(to));
         }
     }
-    return chunks;
 }
 
 // Whether a blank line goes before this paragraph: it numbers a source and an earlier
@@ -128,11 +174,17 @@ LayoutOptions Options(const ExportRequest &r, double width, bool placeRuns = fal
     return o;
 }
 
-// What one paragraph shows, as the text exports write it.
-struct Shown final {
-    QList<Chunk> chunks;
-    bool truncated = false;
-};
+// A written paragraph's Shown made ready for the next paragraph of its slot: the print
+// items let go, the text exports' Shown keeping its room.
+void Empty(QString &items)
+{
+    items = QString();
+}
+
+void Empty(Shown &shown)
+{
+    shown.Clear();
+}
 
 // How many threads a long document of this request is laid out on.
 int LayoutThreads(const ExportRequest &r)
@@ -152,7 +204,8 @@ class LayoutAhead final
 {
 public:
     using Write = std::function<void(const Paragraph &, const Shown &)>;
-    using ShowFn = std::function<Shown(const Paragraph &, const TextMeasure &, const Document &)>;
+    // Fills a Shown emptied by Empty().
+    using ShowFn = std::function<void(const Paragraph &, const TextMeasure &, const Document &, Shown &)>;
     // Called on the thread that measures with it; `thread` counts from 0.
     using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
@@ -185,7 +238,9 @@ public:
                 for (int thread = 0; thread < m_threads; ++thread)
                     m_workers.emplace_back([this, thread] { Work(thread); });
             }
-            write(p, Show(p, m_measure));
+            m_show(p, m_measure, m_doc, m_here);
+            write(p, m_here);
+            Empty(m_here);
             return;
         }
         if (m_added - m_written == qint64(m_slots.size()))
@@ -238,8 +293,6 @@ private:
 
     Slot &SlotOf(qint64 index) { return m_slots[size_t(index % qint64(m_slots.size()))]; }
 
-    Shown Show(const Paragraph &p, const TextMeasure &measure) const { return m_show(p, measure, m_doc); }
-
     // The header the paragraphs are read with, as a document of its own for the threads:
     // the caller reads on into the document it belongs to.
     std::shared_ptr<const Document> HeaderNow()
@@ -289,7 +342,7 @@ private:
                 --m_colorCounts[std::countr_zero(c)];
             slot.paragraph = Paragraph();
             slot.header.reset();
-            slot.shown = Shown();
+            Empty(slot.shown);
             slot.done.store(false);
             ++m_written;
         }
@@ -315,7 +368,7 @@ private:
             }
             for (qint64 i = from; i < to; ++i) {
                 Slot &slot = SlotOf(i);
-                slot.shown = m_show(slot.paragraph, *measure, *slot.header);
+                m_show(slot.paragraph, *measure, *slot.header, slot.shown);
                 slot.done.store(true);
             }
             if (m_writerWaits.load()) {
@@ -331,6 +384,7 @@ private:
     const ShowFn m_show;
     const int m_threads;
     std::vector<Slot> m_slots;  // a ring: paragraph i in slot i % size
+    Shown m_here;               // for the paragraphs laid out on the calling thread
     std::shared_ptr<const Document> m_header;
     std::array<int, 32> m_colorCounts{};
     int m_seen = 0;
@@ -350,8 +404,8 @@ private:
 class ScreenAhead final
 {
 public:
-    // What a writer makes of a paragraph's chunks that does not depend on the others: done
-    // on the thread that lays the paragraph out.
+    // What a writer makes of a paragraph's chunks that does not depend on the others (into
+    // Shown::written): done on the thread that lays the paragraph out.
     using Prepare = void (*)(Shown &);
     using Write = LayoutAhead<Shown>::Write;
 
@@ -362,17 +416,13 @@ public:
               [this, &styles, &measure](int) {
                   return std::make_unique<ScreenMeasure>(styles.fonts, measure, &m_shared);
               },
-              [options, prepare](const Paragraph &p, const TextMeasure &m, const Document &d) {
-                  Shown shown;
-                  if (ShowsAllAtAnyWidth(p, options)) {
-                      shown.chunks = AllChunks(p);
-                  } else {
-                      const ParagraphLayout pl = LayoutParagraph(p, d, m, options);
-                      shown = Shown{Chunks(p, pl), pl.truncated};
-                  }
+              [options, prepare](const Paragraph &p, const TextMeasure &m, const Document &d, Shown &shown) {
+                  if (ShowsAllAtAnyWidth(p, options))
+                      AllChunks(p, shown);
+                  else
+                      Chunks(p, LayoutParagraph(p, d, m, options), shown);
                   if (prepare)
                       prepare(shown);
-                  return shown;
               })
     {
     }
@@ -428,7 +478,7 @@ class PlainTextWriter final : public ScreenWriter
 {
 public:
     PlainTextWriter(const Document &doc, const ExportRequest &r)
-        : ScreenWriter(doc, r)
+        : ScreenWriter(doc, r, Join)
     {
     }
 
@@ -444,15 +494,22 @@ private:
         if (OpensNextSource(p, &m_lastSource))
             StartLine();
         StartLine();
+        m_out += QStringView(pl.written);
+    }
+
+    // The paragraph's line: its chunks, a tab where a segment starts after another.
+    static void Join(Shown &shown)
+    {
+        QString &line = shown.written;
         int segment = -1;
-        for (const Chunk &chunk : pl.chunks) {
+        for (const Chunk &chunk : std::as_const(shown.chunks)) {
             if (segment >= 0 && chunk.segment != segment)
-                m_out += u'\t';
+                line += u'\t';
             segment = chunk.segment;
-            m_out += chunk.text;
+            line += shown.Text(chunk);
         }
-        if (pl.truncated)
-            m_out += ContinuationSign();
+        if (shown.truncated)
+            line += ContinuationSign();
     }
 
     // Lines are joined by CR LF: none after the last.
@@ -617,29 +674,42 @@ private:
                                        [](const Segment &seg) { return seg.column > 0; });
         QString &body = m_out;
         body += m_pard[hangs ? 1 : 0];
-        int segment = -1;
+        const QStringView written(pl.written);
+        qsizetype at = 0;
         for (const Chunk &chunk : pl.chunks) {
-            if (segment >= 0 && chunk.segment != segment)
-                body += u"\\tab ";
-            segment = chunk.segment;
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
             body += RunStart(run.style, run.color);
-            body += chunk.text;
-            body += u'}';
+            body += written.sliced(at, chunk.end - at);
+            at = chunk.end;
         }
-        if (pl.truncated) {
+        body += written.sliced(at);
+    }
+
+    // The paragraph's RTF but for what opens each chunk's run (RunStart, which numbers the
+    // colours in the order of the text): each chunk's end moves to the end of its piece,
+    // which runs to the next chunk's run start.
+    static void EscapeChunks(Shown &shown)
+    {
+        QString &body = shown.written;
+        Chunk *previous = nullptr;
+        for (Chunk &chunk : shown.chunks) {
+            if (previous) {
+                if (chunk.segment != previous->segment)
+                    body += u"\\tab ";
+                previous->end = body.size();
+            }
+            AppendRtfEscaped(body, shown.Text(chunk));
+            body += u'}';
+            previous = &chunk;
+        }
+        if (previous)
+            previous->end = body.size();
+        if (shown.truncated) {
             body += u"{\\f0 ";
             AppendRtfEscaped(body, ContinuationSign());
             body += u'}';
         }
         body += u"\\par\r\n";
-    }
-
-    // The chunks' text as RTF.
-    static void EscapeChunks(Shown &shown)
-    {
-        for (Chunk &chunk : shown.chunks)
-            chunk.text = RtfEscape(chunk.text);
     }
 
     // What opens a run of a style and a colour pair, made when first used: making it
@@ -736,7 +806,7 @@ private:
         QString label, value;
         for (const Chunk &chunk : pl.chunks) {
             const Segment &seg = p.segments[chunk.segment];
-            (columns && seg.column == 0 ? label : value) += Span(seg.runs[chunk.run], chunk.text);
+            (columns && seg.column == 0 ? label : value) += Span(seg.runs[chunk.run], pl.Text(chunk).toString());
         }
         if (pl.truncated)
             value += Span(Run{}, ContinuationSign());
@@ -788,8 +858,8 @@ public:
               [this](int thread) {
                   return std::make_unique<PrintMeasure>(m_styles, *m_threadMetrics[thread], &m_shared);
               },
-              [this](const Paragraph &p, const TextMeasure &measure, const Document &doc) {
-                  return Items(p, doc, measure);
+              [this](const Paragraph &p, const TextMeasure &measure, const Document &doc, QString &items) {
+                  items = Items(p, doc, measure);
               },
               PrintAhead)
     {
