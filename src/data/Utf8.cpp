@@ -109,6 +109,21 @@ void AppendUtf8(QByteArray &out, QStringView text)
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
     while (p < end) {
+#ifdef __SSE2__
+        // Sixteen ASCII units at a time: an RTF is nothing else.
+        if (end - p >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128()))
+                == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(a, b));
+                p += 16;
+                o += 16;
+                continue;
+            }
+        }
+#endif
         const char16_t c = *p;
         if (c < 0x80) {
             *o++ = static_cast<unsigned char>(c);

@@ -111,6 +111,14 @@ void TestUtf8::encodesAsQt_data()
     QTest::newRow("lone low") << (QChar(0xDC00) + u"x"_s);
     QTest::newRow("high at end") << (u"x"_s + QChar(0xD83D));
     QTest::newRow("nul") << QString(QChar(0));
+    // Sixteen units at a time where all are ASCII: the blocks around and past what is not.
+    const QString ascii = u"{\\rtf1\\u1488\\'e0 }0123456789"_s;
+    QTest::newRow("ascii, long") << ascii.repeated(5);
+    QTest::newRow("a letter in the fifteenth place") << (ascii.left(14) + u"א"_s + ascii);
+    QTest::newRow("a letter in the sixteenth place") << (ascii.left(15) + u"\u00E9"_s + ascii);
+    QTest::newRow("DEL and U+0080 among ASCII") << (ascii + QChar(0x7F) + ascii + QChar(0x80) + ascii);
+    QTest::newRow("a pair after fifteen") << (ascii.left(15) + u"\U0001F600"_s + ascii);
+    QTest::newRow("a lone surrogate after sixteen") << (ascii.left(16) + QChar(0xDC00) + ascii);
 }
 
 void TestUtf8::encodesAsQt()
