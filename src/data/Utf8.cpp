@@ -108,10 +108,13 @@ void AppendUtf8(QByteArray &out, QStringView text)
     auto *o = reinterpret_cast<unsigned char *>(out.data() + start);
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
+    // Up to where the units are taken one at a time.
+    [[maybe_unused]] const char16_t *single = p;
     while (p < end) {
 #ifdef __SSE2__
-        // Sixteen ASCII units at a time: an RTF is nothing else.
-        if (end - p >= 16) {
+        // Sixteen ASCII units at a time: an RTF is nothing else. A block that is not all
+        // ASCII (a Hebrew text's) goes a unit at a time before the next is tried.
+        if (p >= single && end - p >= 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
             const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -122,6 +125,7 @@ void AppendUtf8(QByteArray &out, QStringView text)
                 o += 16;
                 continue;
             }
+            single = p + 16;
         }
 #endif
         const char16_t c = *p;

@@ -74,9 +74,14 @@ namespace {
 
 // A code "<key><number>" as the view reads it: a number without a sign. False for
 // anything else (the header block among them).
+bool IsHeader(QStringView code)
+{
+    return !code.isEmpty() && code.front() == u'G' && code.startsWith(u"General");
+}
+
 bool ReadCode(QStringView code, QChar &key, int &n)
 {
-    if (code.startsWith(u"General") || code.size() < 2)
+    if (code.size() < 2 || IsHeader(code))
         return false;
     key = code.at(0);
     const QStringView arg = code.mid(1);
@@ -119,6 +124,65 @@ public:
     // code block not closed yet, a CR whose LF may come next); with `atEnd` all of it.
     // Returns how many characters were read.
     qsizetype Consume(QStringView markup, bool atEnd)
+    {
+        const qsizetype read = Read(markup, atEnd);
+        // Between pieces the paragraphs are whole.
+        CloseRun();
+        return read;
+    }
+
+    void Finish()
+    {
+        CloseRun();
+        if (m_doc.paragraphs.last().IsEmpty() && !m_doc.paragraphs.last().numberLine)
+            m_doc.paragraphs.removeLast();
+        Settle(m_doc.paragraphs.size());
+        m_finished = true;
+    }
+
+    // How many of the paragraphs held are final. After Finish() all; before it, all but
+    // the one being read and the one before it, whose being its source's last (the
+    // extract) waits on the next one's source, and none before the first code block,
+    // which may still be the header.
+    qsizetype FinalCount() const
+    {
+        if (m_finished)
+            return m_doc.paragraphs.size();
+        return m_firstBlock ? 0 : qMax<qsizetype>(0, m_doc.paragraphs.size() - 2);
+    }
+
+    // Counts paragraphs [m_settled, upTo) to their sources and marks each source's last
+    // paragraph as its extract: a source's paragraphs follow one another.
+    void Settle(qsizetype upTo)
+    {
+        QList<Paragraph> &ps = m_doc.paragraphs;
+        for (qsizetype i = m_settled; i < upTo; ++i) {
+            const int s = ps.at(i).source;
+            if (s < 0)
+                continue;
+            ++m_doc.sources[s].paragraphCount;
+            if (m_doc.Numbered() && (i + 1 == ps.size() || ps.at(i + 1).source != s))
+                ps[i].extract = true;
+        }
+        m_settled = upTo;
+    }
+
+    // The first `count` paragraphs, settled, leave the document.
+    QList<Paragraph> Take(qsizetype count)
+    {
+        Settle(qMax(m_settled, count));
+        QList<Paragraph> taken(std::make_move_iterator(m_doc.paragraphs.begin()),
+                               std::make_move_iterator(m_doc.paragraphs.begin() + count));
+        m_doc.paragraphs.remove(0, count);
+        m_taken += count;
+        m_settled -= count;
+        return taken;
+    }
+
+    int CurrentColor() const { return m_color; }
+
+private:
+    qsizetype Read(QStringView markup, bool atEnd)
     {
         qsizetype i = 0;
         const qsizetype n = markup.size();
@@ -171,11 +235,17 @@ public:
             }
             // Ordinary text goes in as a whole stretch.
             qsizetype j = i;
-            while (j < n) {
-                const QChar d = markup.at(j);
-                if (d.unicode() < 32 || d.unicode() == 127 || IsParagraphMark(d))
-                    break;
-                ++j;
+            const char16_t *const data = markup.utf16();
+            if (!m_highMarks) {
+                while (j < n && (data[j] >= 128 || !m_stops[data[j]]))
+                    ++j;
+            } else {
+                while (j < n) {
+                    const QChar d = markup.at(j);
+                    if (d.unicode() < 32 || d.unicode() == 127 || IsParagraphMark(d))
+                        break;
+                    ++j;
+                }
             }
             Text(markup.mid(i - 1, j - i + 1));
             i = j;
@@ -183,63 +253,36 @@ public:
         return n;
     }
 
-    void Finish()
-    {
-        if (m_doc.paragraphs.last().IsEmpty() && !m_doc.paragraphs.last().numberLine)
-            m_doc.paragraphs.removeLast();
-        Settle(m_doc.paragraphs.size());
-        m_finished = true;
-    }
-
-    // How many of the paragraphs held are final. After Finish() all; before it, all but
-    // the one being read and the one before it, whose being its source's last (the
-    // extract) waits on the next one's source, and none before the first code block,
-    // which may still be the header.
-    qsizetype FinalCount() const
-    {
-        if (m_finished)
-            return m_doc.paragraphs.size();
-        return m_firstBlock ? 0 : qMax<qsizetype>(0, m_doc.paragraphs.size() - 2);
-    }
-
-    // Counts paragraphs [m_settled, upTo) to their sources and marks each source's last
-    // paragraph as its extract: a source's paragraphs follow one another.
-    void Settle(qsizetype upTo)
-    {
-        QList<Paragraph> &ps = m_doc.paragraphs;
-        for (qsizetype i = m_settled; i < upTo; ++i) {
-            const int s = ps.at(i).source;
-            if (s < 0)
-                continue;
-            ++m_doc.sources[s].paragraphCount;
-            if (m_doc.Numbered() && (i + 1 == ps.size() || ps.at(i + 1).source != s))
-                ps[i].extract = true;
-        }
-        m_settled = upTo;
-    }
-
-    // The first `count` paragraphs, settled, leave the document.
-    QList<Paragraph> Take(qsizetype count)
-    {
-        Settle(qMax(m_settled, count));
-        QList<Paragraph> taken(std::make_move_iterator(m_doc.paragraphs.begin()),
-                               std::make_move_iterator(m_doc.paragraphs.begin() + count));
-        m_doc.paragraphs.remove(0, count);
-        m_taken += count;
-        m_settled -= count;
-        return taken;
-    }
-
-    int CurrentColor() const { return m_color; }
-
-private:
+    // The text of the last run of the last paragraph goes into m_runText while it is read,
+    // and into the run, at its size, when the run ends: appending to the run's own string
+    // cost more than the rest of the parse.
     void Text(QStringView text)
     {
-        Paragraph &p = m_doc.paragraphs.last();
-        Segment &seg = p.segments.last();
-        if (seg.runs.isEmpty() || seg.runs.last().style != m_style || seg.runs.last().color != m_color)
-            seg.runs.append(Run{QString(), m_style, m_color});
-        seg.runs.last().text += text;
+        if (!m_runOpen || m_runStyle != m_style || m_runColor != m_color) {
+            CloseRun();
+            Segment &seg = m_doc.paragraphs.last().segments.last();
+            if (!seg.runs.isEmpty() && seg.runs.last().style == m_style && seg.runs.last().color == m_color) {
+                m_runText.append(seg.runs.last().text);
+            } else {
+                // A value's runs (a marked name, a pointed word) come by the few.
+                if (seg.runs.isEmpty())
+                    seg.runs.reserve(4);
+                seg.runs.append(Run{QString(), m_style, m_color});
+            }
+            m_runOpen = true;
+            m_runStyle = m_style;
+            m_runColor = m_color;
+        }
+        m_runText.append(text);
+    }
+
+    void CloseRun()
+    {
+        if (!m_runOpen)
+            return;
+        m_doc.paragraphs.last().segments.last().runs.last().text = QString(m_runText.constData(), m_runText.size());
+        m_runText.resize(0);
+        m_runOpen = false;
     }
     void Text(QChar c) { Text(QStringView(&c, 1)); }
 
@@ -274,7 +317,7 @@ private:
 
     void ApplyCode(QStringView code, bool first)
     {
-        if (code.startsWith(u"General")) {
+        if (IsHeader(code)) {
             if (first)
                 ReadHeader(code.mid(7).toString());
             return;
@@ -316,6 +359,7 @@ private:
 
     void StartParagraph()
     {
+        CloseRun();
         Paragraph p;
         p.source = m_source;
         p.segments.append(Segment{m_column, {}});
@@ -326,10 +370,12 @@ private:
     {
         m_column = column;
         Segment &seg = m_doc.paragraphs.last().segments.last();
-        if (seg.runs.isEmpty())
+        if (seg.runs.isEmpty()) {
             seg.column = column;
-        else if (seg.column != column)
+        } else if (seg.column != column) {
+            CloseRun();
             m_doc.paragraphs.last().segments.append(Segment{column, {}});
+        }
     }
 
     void ReadHeader(const QString &fields)
@@ -377,10 +423,14 @@ private:
             else
                 m_highMarks = true;
         }
+        // What ends a stretch of ordinary text: control characters, DEL and the marks.
+        for (char16_t u = 0; u < 128; ++u)
+            m_stops[u] = u < 32 || u == 127 || m_asciiMarks[u];
     }
 
     Document &m_doc;
     std::array<bool, 128> m_asciiMarks{};
+    std::array<bool, 128> m_stops{};
     bool m_highMarks = false;
     bool m_firstBlock = true;
     bool m_finished = false;
@@ -389,6 +439,10 @@ private:
     int m_column = 0;
     int m_source = -1;
     bool m_inNumber = false;
+    QString m_runText;
+    bool m_runOpen = false;
+    int m_runStyle = 0;
+    int m_runColor = 0;
     qsizetype m_taken = 0;    // paragraphs that have left the document
     qsizetype m_settled = 0;  // of those held, the first ones counted to their sources
 };
