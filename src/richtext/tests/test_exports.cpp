@@ -147,6 +147,8 @@ private slots:
     void threadsLayOutAsOne_data();
     void threadsLayOutAsOne();
     void threadsMeasureAsOne();
+    void textAndRtfAgree_data();
+    void textAndRtfAgree();
 
 private:
     ExportRequest Request(ExportKind kind) const;
@@ -520,6 +522,131 @@ void TestExports::threadsLayOutAsOne()
     const QString sign = kind == int(ExportKind::RichText) ? u"\\u8230"_s : ContinuationSign().toHtmlEscaped();
     if (lines < 32000)
         QVERIFY(one.count(sign) > 50);
+}
+
+namespace {
+
+// The text of each paragraph of an RTF: its groups' text, unescaped, and a tab for each
+// "\tab"; empty on anything else than what the writer writes.
+QStringList RtfParagraphs(const QString &rtf)
+{
+    QStringList out;
+    qsizetype at = 0;
+    while ((at = rtf.indexOf(u"\\pard"_s, at)) >= 0) {
+        at = rtf.indexOf(u' ', at) + 1;
+        QString line;
+        while (QStringView(rtf).mid(at, 6) != u"\\par\r\n") {
+            if (QStringView(rtf).mid(at, 5) == u"\\tab ") {
+                line += u'\t';
+                at += 5;
+                continue;
+            }
+            if (rtf.at(at) != u'{')
+                return {};
+            at = rtf.indexOf(u' ', at) + 1;
+            while (rtf.at(at) != u'}') {
+                if (rtf.at(at) != u'\\') {
+                    line += rtf.at(at++);
+                } else if (rtf.at(at + 1) != u'u') {
+                    line += rtf.at(at + 1);
+                    at += 2;
+                } else {
+                    qsizetype end = at + 2;
+                    while (rtf.at(end) == u'-' || rtf.at(end).isDigit())
+                        ++end;
+                    line += QChar(char16_t(qint16(QStringView(rtf).sliced(at + 2, end - at - 2).toInt())));
+                    at = rtf.at(end) == u'?' ? end + 1 : end + 4;
+                }
+            }
+            ++at;
+        }
+        at += 6;
+        out.append(line);
+    }
+    return out;
+}
+
+// Every paragraph's text as a whole extract shows it: its runs decoded, a tab before each
+// segment with text after another, no trailing blanks.
+QStringList WholeParagraphs(const Document &doc)
+{
+    QStringList out;
+    for (const Paragraph &p : doc.paragraphs) {
+        QString line;
+        for (const Segment &seg : p.segments) {
+            QString text;
+            for (const Run &run : seg.runs)
+                text += DrawableText(run.text);
+            if (!text.isEmpty())
+                line += (line.isEmpty() ? QString() : u"\t"_s) + text;
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out.append(line);
+    }
+    return out;
+}
+
+// A value whose runs begin and end with what the RTF escapes.
+QString EscapedValue(int n)
+{
+    using fixtures::C;
+    return u"{"_s + C(u"N1") + u"\\אב}"_s + C(u"N0") + u"{"_s + QString::number(n) + C(u"C1") + u"\\"_s
+        + C(u"C0") + u"}"_s;
+}
+
+} // namespace
+
+// Every paragraph of a long document, laid out on several threads whose slots are filled
+// again and again with paragraphs of other shapes, shows in the plain text what it shows
+// on one thread, and the RTF holds the same text in its groups, its tabs where the plain
+// text has them, the continuation sign included.
+void TestExports::textAndRtfAgree_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<int>("lines");
+    QString escapes = fixtures::ResultsHeader();
+    for (int n = 1; n <= 150; ++n)
+        escapes += fixtures::SourceBlock(n, EscapedValue(n), n % 3 ? EscapedValue(-n) : QString(),
+                                         fixtures::MarkedText(n % 7 * 5) + EscapedValue(n));
+    QString long_ = fixtures::ResultsHeader();
+    for (int n = 1; n <= 300; ++n)
+        long_ += fixtures::SourceBlock(n, u"ספר"_s, n % 2 ? u"דף"_s : QString(), fixtures::MarkedText(n % 40 == 1 ? 4000 : n % 9));
+    QTest::newRow("marked names and pointed words, two lines") << fixtures::ResultsDocument(301, 40) << 2;
+    QTest::newRow("escapes at the runs' ends, one line") << escapes << 1;
+    QTest::newRow("escapes at the runs' ends, whole") << escapes << 32000;
+    QTest::newRow("some extracts longer than a slot keeps, whole") << long_ << 32000;
+}
+
+void TestExports::textAndRtfAgree()
+{
+    QFETCH(QString, markup);
+    QFETCH(int, lines);
+    const Document doc = ParseDocument(markup);
+    QString exports[2][2];
+    for (int k = 0; k < 2; ++k) {
+        ExportRequest r = Request(k == 0 ? ExportKind::PlainText : ExportKind::RichText);
+        r.extractLines = lines;
+        for (int threads : {1, 4}) {
+            r.layoutThreads = threads;
+            exports[k][threads == 4] = ExportDocument(doc, r);
+        }
+        QVERIFY(exports[k][1] == exports[k][0]);
+    }
+    QStringList text = exports[0][0].split(u"\r\n"_s);
+    text.removeAll(QString());
+    const QStringList rtf = RtfParagraphs(exports[1][0]);
+    QCOMPARE(rtf.size(), doc.paragraphs.size());
+    QCOMPARE(text.size(), rtf.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        QCOMPARE(rtf.at(i), text.at(i));
+    if (lines == 32000) {
+        const QStringList whole = WholeParagraphs(doc);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            QCOMPARE(text.at(i), whole.at(i));
+    } else {
+        QVERIFY(exports[0][0].count(ContinuationSign()) > 50);
+    }
 }
 
 // Widths measured on other threads, through the shared widths, are the widths shaping

@@ -22,6 +22,8 @@ private slots:
     void sourceNumbering();
     void readerAsParse_data();
     void readerAsParse();
+    void runs_data();
+    void runs();
     void colorCodes_data();
     void colorCodes();
     void codeNumbers_data();
@@ -256,6 +258,46 @@ void TestMarkup::readerAsParse()
         QCOMPARE(reader.document().StyleKey(), whole.StyleKey());
         QVERIFY(reader.document().paragraphs.isEmpty());
     }
+}
+
+// Where one run ends and the next begins: text joins the run before it while the style
+// and colour are those it was read with, whatever codes came between.
+void TestMarkup::runs_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QStringList>("paragraphs");
+    const QString h = Header(0);
+    QTest::newRow("codes that change nothing")
+        << h + u"אב"_s + C(u"N1") + C(u"N0") + C(u"C0") + u"גד%"_s << QStringList{u"-1 |0 [0/0 אבגד]"_s};
+    QTest::newRow("a style and back") << h + u"א"_s + C(u"N1") + u"ב"_s + C(u"N0") + u"ג%"_s
+                                      << QStringList{u"-1 |0 [0/0 א] [1/0 ב] [0/0 ג]"_s};
+    QTest::newRow("line breaks inside a run") << h + C(u"C2") + u"א\r\nב\tג\rד%"_s
+                                              << QStringList{u"-1 |0 [0/2 א ב ג ד]"_s};
+    QTest::newRow("a column starts a segment, not a run of the one before")
+        << h + u"א"_s + C(u"J8") + u"ב"_s + C(u"J0") + u"ג%ד"_s
+        << QStringList{u"-1 |0 [0/0 א] |8 [0/0 ב] |0 [0/0 ג]"_s, u"-1 |0 [0/0 ד]"_s};
+    QTest::newRow("many runs") << h + QString(u"א"_s + C(u"N5") + u"ב"_s + C(u"N0")).repeated(6) + u"%"_s
+                               << QStringList{u"-1 |0"_s + u" [0/0 א] [5/0 ב]"_s.repeated(6)};
+    QTest::newRow("a paragraph mark beyond ASCII")
+        << C(u"GeneralT0;P%^\u05F3^;") + u"א"_s + C(u"N1") + u"ב\u05F3ג"_s
+        << QStringList{u"-1 |0 [0/0 א] [1/0 ב]"_s, u"-1 |0 [1/0 ג]"_s};
+}
+
+void TestMarkup::runs()
+{
+    QFETCH(QString, markup);
+    QFETCH(QStringList, paragraphs);
+    QCOMPARE(Describe(ParseDocument(markup).paragraphs), paragraphs);
+    // Read a character at a time, a run goes on across the pieces.
+    MarkupReader reader;
+    QList<Paragraph> taken;
+    for (qsizetype at = 0; at < markup.size(); ++at) {
+        reader.Feed(QStringView(markup).mid(at, 1));
+        taken += reader.TakeParagraphs();
+    }
+    reader.Finish();
+    taken += reader.TakeParagraphs();
+    QCOMPARE(Describe(taken), paragraphs);
 }
 
 void TestMarkup::colorCodes_data()
