@@ -129,12 +129,15 @@ void AppendUtf8(QByteArray &out, QStringView text)
         }
 #endif
         const char16_t c = *p;
-        if (c < 0x80) {
-            *o++ = static_cast<unsigned char>(c);
-            ++p;
-        } else if (c < 0x800) {
-            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        if (c < 0x800) {
+            // One byte or two, chosen without a branch: a Hebrew text's words and the
+            // blanks between them take turns. The second byte is written either way
+            // (there is room for three a unit).
+            const unsigned two = (c + 0xFF80u) >> 16;  // c >= 0x80
+            const unsigned lead = 0xC0u | (c >> 6);
+            o[0] = static_cast<unsigned char>(c ^ ((c ^ lead) & (0u - two)));
+            o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o += 1 + two;
             ++p;
         } else if (c >= 0xD800 && c < 0xE000) {
             break;   // surrogates, paired or not, as the general converter writes them

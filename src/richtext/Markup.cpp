@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -237,7 +238,9 @@ private:
             qsizetype j = i;
             const char16_t *const data = markup.utf16();
             if (!m_highMarks) {
-                while (j < n && (data[j] >= 128 || !m_stops[data[j]]))
+                // Every unit past ASCII reads the last entry, so that a letter and a blank
+                // take the same path.
+                while (j < n && !m_stops[std::min<char16_t>(data[j], 128)])
                     ++j;
             } else {
                 while (j < n) {
@@ -426,11 +429,12 @@ private:
         // What ends a stretch of ordinary text: control characters, DEL and the marks.
         for (char16_t u = 0; u < 128; ++u)
             m_stops[u] = u < 32 || u == 127 || m_asciiMarks[u];
+        m_stops[128] = false;
     }
 
     Document &m_doc;
     std::array<bool, 128> m_asciiMarks{};
-    std::array<bool, 128> m_stops{};
+    std::array<bool, 129> m_stops{};  // 128: any unit past ASCII
     bool m_highMarks = false;
     bool m_firstBlock = true;
     bool m_finished = false;
