@@ -108,13 +108,13 @@ void AppendUtf8(QByteArray &out, QStringView text)
     auto *o = reinterpret_cast<unsigned char *>(out.data() + start);
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
-    // Up to where the units are taken one at a time.
-    [[maybe_unused]] const char16_t *single = p;
     while (p < end) {
+        // Up to where the units are taken one at a time.
+        const char16_t *block = end;
 #ifdef __SSE2__
         // Sixteen ASCII units at a time: an RTF is nothing else. A block that is not all
-        // ASCII (a Hebrew text's) goes a unit at a time before the next is tried.
-        if (p >= single && end - p >= 16) {
+        // ASCII (a Hebrew text's) goes a unit at a time.
+        if (end - p >= 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
             const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -125,28 +125,29 @@ void AppendUtf8(QByteArray &out, QStringView text)
                 o += 16;
                 continue;
             }
-            single = p + 16;
+            block = p + 16;
         }
 #endif
-        const char16_t c = *p;
-        if (c < 0x800) {
-            // One byte or two, chosen without a branch: a Hebrew text's words and the
-            // blanks between them take turns. The second byte is written either way
-            // (there is room for three a unit).
+        // One byte or two, chosen without a branch: a Hebrew text's words and the blanks
+        // between them take turns. The second byte is written either way (there is room
+        // for three a unit).
+        while (p < block && *p < 0x800) {
+            const unsigned c = *p++;
             const unsigned two = (c + 0xFF80u) >> 16;  // c >= 0x80
             const unsigned lead = 0xC0u | (c >> 6);
             o[0] = static_cast<unsigned char>(c ^ ((c ^ lead) & (0u - two)));
-            o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            o[1] = static_cast<unsigned char>(0x80u | (c & 0x3Fu));
             o += 1 + two;
-            ++p;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            break;   // surrogates, paired or not, as the general converter writes them
-        } else {
-            *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-            *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            ++p;
         }
+        if (p == block)
+            continue;
+        const char16_t c = *p;
+        if (c >= 0xD800 && c < 0xE000)
+            break;   // surrogates, paired or not, as the general converter writes them
+        *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        ++p;
     }
     out.truncate(reinterpret_cast<char *>(o) - out.constData());
     if (p < end)
