@@ -365,8 +365,10 @@ private:
         CloseRun();
         Paragraph p;
         p.source = m_source;
+        // A label and its value: room for both at once.
+        p.segments.reserve(2);
         p.segments.append(Segment{m_column, {}});
-        m_doc.paragraphs.append(p);
+        m_doc.paragraphs.append(std::move(p));
     }
 
     void SetColumn(int column)
