@@ -672,17 +672,29 @@ private:
         // A label and its value: lines after the first hang at the value column.
         const bool hangs = std::any_of(p.segments.cbegin(), p.segments.cend(),
                                        [](const Segment &seg) { return seg.column > 0; });
-        QString &body = m_out;
-        body += m_pard[hangs ? 1 : 0];
-        const QStringView written(pl.written);
-        qsizetype at = 0;
+        // The run starts first, in the text's order (they number the colours), then
+        // everything copied at once into room made for it.
+        const QString &pard = m_pard[hangs ? 1 : 0];
+        QVarLengthArray<const QString *, 16> starts;
+        qsizetype size = pard.size() + pl.written.size();
         for (const Chunk &chunk : pl.chunks) {
             const Run &run = p.segments[chunk.segment].runs[chunk.run];
-            body += RunStart(run.style, run.color);
-            body += written.sliced(at, chunk.end - at);
-            at = chunk.end;
+            starts.append(&RunStart(run.style, run.color));
+            size += starts.back()->size();
         }
-        body += written.sliced(at);
+        const qsizetype from = m_out.size();
+        m_out.resize(from + size);
+        char16_t *to = reinterpret_cast<char16_t *>(m_out.data()) + from;
+        auto copy = [&to](QStringView text) { to = std::copy(text.utf16(), text.utf16() + text.size(), to); };
+        copy(pard);
+        const QStringView written(pl.written);
+        qsizetype at = 0;
+        for (qsizetype k = 0; k < pl.chunks.size(); ++k) {
+            copy(*starts[k]);
+            copy(written.sliced(at, pl.chunks[k].end - at));
+            at = pl.chunks[k].end;
+        }
+        copy(written.sliced(at));
     }
 
     // The paragraph's RTF but for what opens each chunk's run (RunStart, which numbers the
@@ -967,11 +979,14 @@ QString ExportWriter::Take(quint32)
 
 QString ExportWriter::TakeOut()
 {
-    // The next piece is as long as this one, near enough: made room for at once, not
-    // grown to.
+    // The next piece is about as long as this one: room for half as much again made at
+    // once, so that a longer one is not grown to.
     constexpr qsizetype MostKept = 1 << 16;
+    // Nothing written since the last piece: the room made is kept.
+    if (m_out.isEmpty())
+        return {};
     QString taken = std::exchange(m_out, QString());
-    m_out.reserve(std::min(taken.size(), MostKept));
+    m_out.reserve(std::min(taken.size() + taken.size() / 2, MostKept));
     return taken;
 }
 
