@@ -53,8 +53,9 @@ struct Shown final {
     QStringView Text(const Chunk &c) const { return QStringView(text).sliced(c.begin, c.end - c.begin); }
     void Clear()
     {
-        // A rare long paragraph does not keep its room for the slot's later ones.
-        constexpr qsizetype MostKept = 1 << 14;
+        // Only a short paragraph's room is kept: an extract's RTF kept in every slot
+        // raised the export's peak by megabytes.
+        constexpr qsizetype MostKept = 1 << 10;
         chunks.clear();
         for (QString *s : {&text, &written}) {
             if (s->capacity() > MostKept)
