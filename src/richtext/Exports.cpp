@@ -40,8 +40,9 @@ struct Chunk final {
 };
 
 // What one paragraph shows, as the text exports write it: the chunks' text one after the
-// other (drawable: legacy-layout characters decoded), and what the writer appends of it,
-// made on the thread that lays the paragraph out. A slot of the layout ahead fills its
+// other (drawable: legacy-layout characters decoded), a tab before a chunk of another
+// segment than the one before, so that it is the paragraph's line of plain text; and what
+// the RTF writer appends of it. Both are made on the thread that lays the paragraph out. A slot of the layout ahead fills its
 // Shown anew for each paragraph and keeps the room, so that the writer frees nothing
 // that a layout thread made and no chunk is a string of its own.
 struct Shown final {
@@ -81,6 +82,8 @@ void AppendDrawable(QString &out, QStringView text)
 
 void AppendChunk(Shown &shown, int segment, int run, QStringView text)
 {
+    if (!shown.chunks.isEmpty() && shown.chunks.back().segment != segment)
+        shown.text += u'\t';
     const qsizetype begin = shown.text.size();
     AppendDrawable(shown.text, text);
     shown.chunks.append(Chunk{segment, run, begin, shown.text.size()});
@@ -479,7 +482,7 @@ class PlainTextWriter final : public ScreenWriter
 {
 public:
     PlainTextWriter(const Document &doc, const ExportRequest &r)
-        : ScreenWriter(doc, r, Join)
+        : ScreenWriter(doc, r)
     {
     }
 
@@ -495,22 +498,9 @@ private:
         if (OpensNextSource(p, &m_lastSource))
             StartLine();
         StartLine();
-        m_out += QStringView(pl.written);
-    }
-
-    // The paragraph's line: its chunks, a tab where a segment starts after another.
-    static void Join(Shown &shown)
-    {
-        QString &line = shown.written;
-        int segment = -1;
-        for (const Chunk &chunk : std::as_const(shown.chunks)) {
-            if (segment >= 0 && chunk.segment != segment)
-                line += u'\t';
-            segment = chunk.segment;
-            line += shown.Text(chunk);
-        }
-        if (shown.truncated)
-            line += ContinuationSign();
+        m_out += QStringView(pl.text);
+        if (pl.truncated)
+            m_out += ContinuationSign();
     }
 
     // Lines are joined by CR LF: none after the last.
