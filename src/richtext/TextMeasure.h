@@ -115,6 +115,9 @@ private:
     std::array<double, StyleCount> m_ascents{};
     std::array<double, StyleCount> m_descents{};
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    // The width of " " in a style whose trailing blanks add up (BlanksAddUp), −1 where
+    // they are shaped with their text.
+    std::array<double, StyleCount> m_blanks{};
     SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
@@ -139,6 +142,7 @@ private:
     double Height(int style) const;
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
+    std::array<double, StyleCount> m_blanks{};  // as the screen's
     SharedWidths *m_shared = nullptr;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     mutable std::array<double, StyleCount> m_heights = [] {
@@ -158,6 +162,7 @@ public:
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
     std::unique_ptr<PrintMetrics> ForAnotherThread() const override { return std::make_unique<DefaultPrintMetrics>(); }
+    bool BlanksAddUp(const settings::FontStyle &style) const override;
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const;
