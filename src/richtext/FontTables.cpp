@@ -2,10 +2,11 @@
 
 #include "core/LegacyLayout.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -513,9 +514,18 @@ const std::array<bool, 256> &PlainLegacy()
     return table;
 }
 
-QRawFont FaceFor(const QFont &font, QFontDatabase::WritingSystem system)
+// The face that shaping puts all of `text` in; invalid when it takes more than one.
+QRawFont FaceOf(const QFont &font, const QString &text)
 {
-    return QRawFont::fromFont(font, system);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.size() == 1 && runs.front().glyphIndexes().size() == text.size() ? runs.front().rawFont() : QRawFont();
 }
 
 quint16 SpaceGlyph(const QRawFont &face)
@@ -562,15 +572,16 @@ bool FacesAllow(const QFont &font)
         if (it != known.constEnd())
             return it.value();
     }
-    const QRawFont any = FaceFor(font, QFontDatabase::Any);
-    bool allow = SpaceGlyph(any) != 0;
-    for (const auto system : {QFontDatabase::Latin, QFontDatabase::Hebrew}) {
+    // The blank on its own, a Latin letter and a Hebrew one: shaped in one face.
+    const QRawFont blank = FaceOf(font, u" "_s);
+    bool allow = SpaceGlyph(blank) != 0;
+    for (const QString &letter : {u"a"_s, u"א"_s}) {
         if (!allow)
             break;
-        const QRawFont face = FaceFor(font, system);
-        allow = SpaceGlyph(face) == SpaceGlyph(any) && SameFace(face, any);
+        const QRawFont face = FaceOf(font, letter);
+        allow = SpaceGlyph(face) == SpaceGlyph(blank) && SameFace(face, blank);
     }
-    allow = allow && FaceLeavesSpace(any);
+    allow = allow && FaceLeavesSpace(blank);
     const std::lock_guard<std::mutex> guard(lock);
     if (known.size() < 256)
         known.insert(key, allow);
