@@ -31,9 +31,10 @@ struct FaceTables final {
 bool SpaceStandsAlone(const FaceTables &tables, quint16 space);
 
 // True when `metrics` (of `font`) measures every text that `TrailingBlanks` accepts as
-// its text before the blanks plus one width of " " per blank: Hebrew, Latin and other
-// text take their blanks from one face, which has a space glyph that its tables leave
-// alone. Worked out from the tables once per face.
+// its text before the blanks plus one width of " " per blank: a blank on its own, a Latin
+// letter and a Hebrew letter are shaped in one face, whose tables leave its space glyph
+// alone (the tables are read once per font), and the metrics measure a letter and its
+// blanks so.
 bool BlanksAddUp(const QFont &font, const QFontMetricsF &metrics);
 
 // The blanks (U+0020) at the end of `text`, when what comes before them is not empty and
