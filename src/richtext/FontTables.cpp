@@ -3,8 +3,8 @@
 #include "core/LegacyLayout.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 #include <QTextLayout>
 
