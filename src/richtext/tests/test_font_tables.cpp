@@ -6,6 +6,10 @@
 #include "richtext/ViewSettings.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRandomGenerator>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +112,7 @@ class TestFontTables final : public QObject
 private slots:
     void spaceStandsAlone_data();
     void spaceStandsAlone();
+    void cutAndDamagedTables();
     void trailingBlanks_data();
     void trailingBlanks();
     void derivedIsShaped_data();
@@ -246,6 +251,46 @@ void TestFontTables::spaceStandsAlone()
     QFETCH(bool, alone);
     const FaceTables tables{gsub, gpos, gdef, kern, otherModel};
     QCOMPARE(SpaceStandsAlone(tables, quint16(space)), alone);
+}
+
+// A face's real tables cut short or with bytes changed: read to the end without reading
+// past it (the sanitizer build watches), and refused when even the header is cut.
+void TestFontTables::cutAndDamagedTables()
+{
+    QTextLayout layout(u"א a"_s, QFont(ResolvedFamily(u"David"_s)));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        QSKIP("no face to read");
+    const QRawFont face = runs.front().rawFont();
+    const quint16 space = quint16(face.glyphIndexesForString(u" "_s).value(0));
+    const FaceTables whole{face.fontTable("GSUB"), face.fontTable("GPOS"), face.fontTable("GDEF"),
+                           face.fontTable("kern"), false};
+    if (whole.gsub.isEmpty() && whole.gpos.isEmpty())
+        QSKIP("the face has no layout tables");
+    QRandomGenerator random(14);
+    for (const bool positioning : {false, true}) {
+        const QByteArray &table = positioning ? whole.gpos : whole.gsub;
+        if (table.isEmpty())
+            continue;
+        auto with = [&](const QByteArray &bytes) {
+            FaceTables tables = whole;
+            (positioning ? tables.gpos : tables.gsub) = bytes;
+            return SpaceStandsAlone(tables, space);
+        };
+        for (int cut = 1; cut < 10; ++cut)
+            QVERIFY(!with(table.left(cut)));
+        for (int i = 0; i < 64; ++i)
+            with(table.left(qsizetype(random.bounded(quint32(table.size())))));
+        for (int i = 0; i < 64; ++i) {
+            QByteArray damaged = table;
+            for (int n = 0; n < 4; ++n)
+                damaged[qsizetype(random.bounded(quint32(damaged.size())))] = char(random.bounded(256));
+            with(damaged);
+        }
+    }
 }
 
 void TestFontTables::trailingBlanks_data()
