@@ -232,7 +232,9 @@ public:
     }
 
 private:
-    static constexpr int MinParallel = 64;  // so many go straight through
+    // So many go straight through: a document of a few sources is laid out here whole,
+    // with the fonts this thread has made, before the threads have theirs.
+    static constexpr int MinParallel = 16;
     static constexpr qint64 PublishEvery = 32;  // paragraphs handed to the threads at once
     static constexpr qint64 ClaimAtOnce = 4;    // paragraphs a thread takes at once
 
