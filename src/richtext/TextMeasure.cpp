@@ -298,6 +298,11 @@ double ScreenMeasure::SharedWidth(const QString &text, int k) const
     return w;
 }
 
+void ScreenMeasure::MakeFontsFor(const QString &text, int style) const
+{
+    m_metrics[Index(style)]->horizontalAdvance(DrawableText(text));
+}
+
 double ScreenMeasure::Ascent(int style) const
 {
     return m_ascents[Index(style)];
@@ -346,6 +351,11 @@ double PrintMeasure::Width(const QString &text, int style) const
     if (cache.size() < 200000 && text.size() <= MaxCachedText)
         cache.insert(owned, w);
     return w;
+}
+
+void PrintMeasure::MakeFontsFor(const QString &text, int style) const
+{
+    m_metrics.TextWidth(text, Style(style));
 }
 
 // The printer builds a font and its metrics for every height it is asked; a layout asks

@@ -34,6 +34,9 @@ public:
     virtual double AverageLetterWidth() const = 0;
     // The header's S field (points) in this measure's unit.
     virtual double Points(double points) const = 0;
+    // Makes the fonts that measuring `text` in `style` needs, whether or not its width is
+    // known: a thread makes its own fonts, and makes them before it has text to measure.
+    virtual void MakeFontsFor(const QString &text, int style) const { Width(text, style); }
 };
 
 // Widths that measures of the same styles on several threads share, so that a word is
@@ -103,6 +106,7 @@ public:
     double Descent(int style) const override;
     double AverageLetterWidth() const override { return m_average; }
     double Points(double points) const override { return points * m_dpi / 72.0; }
+    void MakeFontsFor(const QString &text, int style) const override;
     const QFont &Font(int style) const { return m_fonts[Index(style)]; }
 
 private:
@@ -136,6 +140,7 @@ public:
     double Descent(int style) const override;
     double AverageLetterWidth() const override { return m_average; }
     double Points(double points) const override { return points * 20.0; }
+    void MakeFontsFor(const QString &text, int style) const override;
 
 private:
     const settings::FontStyle &Style(int style) const { return m_styles[style >= 0 && style < StyleCount ? style : 0]; }
