@@ -4,6 +4,7 @@
 
 #include "richtext/Bidi.h"
 #include "richtext/FontResolver.h"
+#include "richtext/FontTables.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -155,6 +156,10 @@ public:
         return Metrics(style).lineSpacing();
     }
     double TwipsPerPixel() const override { return m_twipsPerPixel; }
+    bool BlanksAddUp(const settings::FontStyle &style) const override
+    {
+        return richtext::BlanksAddUp(PrinterFont(style), Metrics(style));
+    }
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const
@@ -324,6 +329,12 @@ double QtPrinterDevice::TextHeight(const QString &) const
 double QtPrinterDevice::TextWidth(const QString &text, const settings::FontStyle &style) const
 {
     return Measure(text, FontOf(style));
+}
+
+bool QtPrinterDevice::BlanksAddUp(const settings::FontStyle &style) const
+{
+    const StyleFont &font = FontOf(style);
+    return richtext::BlanksAddUp(font.font, *font.metrics);
 }
 
 double QtPrinterDevice::Ascent(const settings::FontStyle &font) const

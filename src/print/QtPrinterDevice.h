@@ -41,6 +41,7 @@ public:
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override;
     std::unique_ptr<richtext::PrintMetrics> ForAnotherThread() const override;
+    bool BlanksAddUp(const settings::FontStyle &style) const override;
 
     // The printable area's top left corner on the page, in twips.
     double PageOffsetX() const;

@@ -79,6 +79,9 @@ public:
     // The colour pairs ("Ck" as bit k) a source's markup can name: its number ("C8"), the
     // labels ("C3"), the values ("C0") and the marked names ("C1").
     static constexpr quint32 Colors = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 8;
+    // The styles ("Nk" as bit k) of the passages, the paragraphs that are broken into
+    // lines: the text ("N0"), the marked names ("N1") and pointed words ("N5").
+    static constexpr quint32 PassageStyles = 1u << 0 | 1u << 1 | 1u << 5;
 
 private:
     core::NameSet m_names;

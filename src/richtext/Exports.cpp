@@ -213,35 +213,44 @@ public:
     // Called on the thread that measures with it; `thread` counts from 0.
     using ThreadMeasure = std::function<std::unique_ptr<TextMeasure>(int thread)>;
 
-    // `ahead`: how many paragraphs may wait to be laid out or written.
+    // `ahead`: how many paragraphs may wait to be laid out or written; `styles`: those
+    // whose fonts each thread makes first (bit k for style k).
     LayoutAhead(const Document &doc, int threads, const TextMeasure &measure, ThreadMeasure forThread, ShowFn show,
-                int ahead = 256)
+                int ahead, quint32 styles)
         : m_doc(doc), m_measure(measure), m_forThread(std::move(forThread)), m_show(std::move(show)),
-          m_threads(threads), m_slots(threads >= 2 ? size_t(ahead) : 0)
+          m_threads(threads), m_styles(styles), m_slots(threads >= 2 ? size_t(ahead) : 0),
+          m_workers(threads >= 2 ? size_t(threads) : 0)
     {
+        // The threads make their fonts while the caller waits for the first paragraphs
+        // (the query of a long document takes longer), not once those have come. This
+        // thread's own come first: it lays out the first paragraphs, and would wait for
+        // a font being made on another thread.
+        if (m_threads >= 2) {
+            MakeFonts(m_measure);
+            StartWorker(0);
+        }
     }
 
     ~LayoutAhead()
     {
+        m_stopping = true;
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_stop = true;
         }
         m_wake.notify_all();
-        for (std::thread &t : m_workers)
-            t.join();
+        // Each thread has started the next before it ends, or never will.
+        for (std::thread &t : m_workers) {
+            if (t.joinable())
+                t.join();
+        }
     }
 
     // Writes the paragraph, or hands it to the threads and writes those laid out.
     void Add(const Paragraph &p, const Write &write)
     {
         if (m_threads < 2 || m_seen < MinParallel) {
-            // A document this long is likely to be longer: the threads make their fonts
-            // while the paragraphs up to MinParallel go straight through.
-            if (++m_seen == StartThreads && m_threads >= 2) {
-                for (int thread = 0; thread < m_threads; ++thread)
-                    m_workers.emplace_back([this, thread] { Work(thread); });
-            }
+            ++m_seen;
             m_show(p, m_measure, m_doc, m_here);
             write(p, m_here);
             Empty(m_here);
@@ -282,8 +291,9 @@ public:
     }
 
 private:
-    static constexpr int StartThreads = 32;
-    static constexpr int MinParallel = 64;  // so many go straight through
+    // So many go straight through: a document of a few sources is laid out here whole,
+    // with the fonts this thread has made, before the threads have theirs.
+    static constexpr int MinParallel = 16;
     static constexpr qint64 PublishEvery = 32;  // paragraphs handed to the threads at once
     static constexpr qint64 ClaimAtOnce = 4;    // paragraphs a thread takes at once
 
@@ -352,11 +362,32 @@ private:
         }
     }
 
+    // A font at a time: a short document does not wait for them all at its end.
+    void MakeFonts(const TextMeasure &measure) const
+    {
+        for (quint32 s = m_styles; s != 0 && !m_stopping.load(std::memory_order_relaxed); s &= s - 1)
+            measure.MakeFontsFor(AverageLetters(), std::countr_zero(s));
+        if (!m_stopping.load(std::memory_order_relaxed))
+            measure.MakeFontsFor(ContinuationSign(), 0);
+    }
+
+    void StartWorker(int thread)
+    {
+        m_workers[size_t(thread)] = std::thread([this, thread] { Work(thread); });
+    }
+
     void Work(int thread)
     {
         const std::unique_ptr<TextMeasure> measure = m_forThread(thread);
-        // The body font made now, while the first paragraphs still go straight through.
-        measure->Width(ContinuationSign(), 0);
+        MakeFonts(*measure);
+        // Threads that make fonts at once only wait for each other (a font is made under
+        // the font database's lock), so each starts the next once its own are made; a
+        // document that ends first starts no more.
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_stop && thread + 1 < m_threads)
+                StartWorker(thread + 1);
+        }
         for (;;) {
             qint64 from = 0, to = 0;
             {
@@ -387,13 +418,15 @@ private:
     const ThreadMeasure m_forThread;
     const ShowFn m_show;
     const int m_threads;
+    const quint32 m_styles;
     std::vector<Slot> m_slots;  // a ring: paragraph i in slot i % size
     Shown m_here;               // for the paragraphs laid out on the calling thread
     std::shared_ptr<const Document> m_header;
     std::array<int, 32> m_colorCounts{};
     int m_seen = 0;
     qint64 m_added = 0, m_written = 0;  // the writer's own
-    std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_workers;  // thread k + 1 started by thread k, under m_lock
+    std::atomic<bool> m_stopping = false;  // m_stop, read without the lock
     std::mutex m_lock;
     std::condition_variable m_wake;     // for the threads: paragraphs to lay out, or stop
     std::condition_variable m_laidOut;  // for the writer: a paragraph is laid out
@@ -427,7 +460,8 @@ public:
                       Chunks(p, LayoutParagraph(p, d, m, options), shown);
                   if (prepare)
                       prepare(shown);
-              })
+              },
+              256, r.layoutStyles)
     {
     }
     void Add(const Paragraph &p, const Write &write) { m_ahead.Add(p, write); }
@@ -864,7 +898,7 @@ public:
               [this](const Paragraph &p, const TextMeasure &measure, const Document &doc, QString &items) {
                   items = Items(p, doc, measure);
               },
-              PrintAhead)
+              PrintAhead, m_request.layoutStyles)
     {
         Item(m_out, doc.StyleKey());
         Item(m_out, u"0"_s);

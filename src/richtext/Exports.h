@@ -31,6 +31,9 @@ struct ExportRequest final {
     // Text, RTF, HTML of a long document: 0 as the machine allows. The desktop program does
     // all its work on its one thread, so one unless a caller asks.
     int layoutThreads = 1;
+    // The styles most paragraphs are laid out in (bit k for style k): the threads that
+    // lay out a long document make their fonts while its first paragraphs are awaited.
+    quint32 layoutStyles = 1;
 };
 
 QString ExportDocument(const Document &doc, const ExportRequest &request);

@@ -24,6 +24,10 @@ public:
     // Metrics that measure as these do, made here for one other thread to use; null when
     // these measure on this thread only.
     virtual std::unique_ptr<PrintMetrics> ForAnotherThread() const { return nullptr; }
+    // True when TextWidth of a text whose blanks TrailingBlanks counts is exactly the
+    // width of the text before them plus TextWidth(" ") per blank, so that it need not be
+    // shaped; false when that is not known.
+    virtual bool BlanksAddUp(const settings::FontStyle &) const { return false; }
 };
 
 } // namespace mavrelon::richtext

@@ -1,6 +1,7 @@
 #include "TextMeasure.h"
 
 #include "FontResolver.h"
+#include "FontTables.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +22,12 @@ constexpr qsizetype MaxCachedText = SharedWidths::MaxText;
 QString Owned(const QString &text)
 {
     return text.isDetached() || text.isEmpty() ? text : QString(text.constData(), text.size());
+}
+
+// The text without its last `blanks` characters, lent for the call.
+QString Before(const QString &text, qsizetype blanks)
+{
+    return QString::fromRawData(text.constData(), text.size() - blanks);
 }
 
 } // namespace
@@ -249,12 +256,14 @@ ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &
     for (QChar c : letters)
         sum += m_metrics[0]->horizontalAdvance(c);
     m_average = sum / 3.0;
+    for (int k = 0; k < StyleCount; ++k)
+        m_blanks[k] = BlanksAddUp(m_fonts[k], *m_metrics[k]) ? m_metrics[k]->horizontalAdvance(u" "_s) : -1;
 }
 
 ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const ScreenMeasure &model,
                              SharedWidths *shared)
-    : m_ascents(model.m_ascents), m_descents(model.m_descents), m_shared(shared), m_average(model.m_average),
-      m_dpi(model.m_dpi)
+    : m_ascents(model.m_ascents), m_descents(model.m_descents), m_blanks(model.m_blanks), m_shared(shared),
+      m_average(model.m_average), m_dpi(model.m_dpi)
 {
     MakeFonts(styles);
 }
@@ -262,6 +271,11 @@ ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &
 double ScreenMeasure::Width(const QString &text, int style) const
 {
     const int k = Index(style);
+    // A word and its blank: the word's width and the blank's, as shaping would add them.
+    if (m_blanks[k] >= 0) {
+        if (const qsizetype blanks = TrailingBlanks(text))
+            return Width(Before(text, blanks), k) + double(blanks) * m_blanks[k];
+    }
     if (m_shared)
         return SharedWidth(text, k);
     auto &cache = m_cache[k];
@@ -284,6 +298,11 @@ double ScreenMeasure::SharedWidth(const QString &text, int k) const
     return w;
 }
 
+void ScreenMeasure::MakeFontsFor(const QString &text, int style) const
+{
+    m_metrics[Index(style)]->horizontalAdvance(DrawableText(text));
+}
+
 double ScreenMeasure::Ascent(int style) const
 {
     return m_ascents[Index(style)];
@@ -303,11 +322,18 @@ PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &st
     for (QChar c : AverageLetters())
         sum += m_metrics.TextWidth(QString(c), m_styles[0]);
     m_average = sum / 3.0;
+    for (int k = 0; k < StyleCount; ++k)
+        m_blanks[k] = m_metrics.BlanksAddUp(m_styles[k]) ? m_metrics.TextWidth(u" "_s, m_styles[k]) : -1;
 }
 
 double PrintMeasure::Width(const QString &text, int style) const
 {
     const int k = style >= 0 && style < StyleCount ? style : 0;
+    // The metrics' widths are already twips: the sum is taken as shaping takes it.
+    if (m_blanks[k] >= 0) {
+        if (const qsizetype blanks = TrailingBlanks(text))
+            return Width(Before(text, blanks), k) + double(blanks) * m_blanks[k];
+    }
     if (m_shared) {
         double w = 0;
         if (m_shared->Find(text, k, &w))
@@ -325,6 +351,11 @@ double PrintMeasure::Width(const QString &text, int style) const
     if (cache.size() < 200000 && text.size() <= MaxCachedText)
         cache.insert(owned, w);
     return w;
+}
+
+void PrintMeasure::MakeFontsFor(const QString &text, int style) const
+{
+    m_metrics.TextWidth(text, Style(style));
 }
 
 // The printer builds a font and its metrics for every height it is asked; a layout asks
@@ -374,6 +405,11 @@ const QFontMetricsF &DefaultPrintMetrics::Metrics(const settings::FontStyle &sty
 double DefaultPrintMetrics::TextWidth(const QString &text, const settings::FontStyle &style) const
 {
     return Metrics(style).horizontalAdvance(DrawableText(text));
+}
+
+bool DefaultPrintMetrics::BlanksAddUp(const settings::FontStyle &style) const
+{
+    return richtext::BlanksAddUp(TwipsFont(style), Metrics(style));
 }
 
 double DefaultPrintMetrics::TextHeight(const QString &, const settings::FontStyle &style) const

@@ -34,6 +34,9 @@ public:
     virtual double AverageLetterWidth() const = 0;
     // The header's S field (points) in this measure's unit.
     virtual double Points(double points) const = 0;
+    // Makes the fonts that measuring `text` in `style` needs, whether or not its width is
+    // known: a thread makes its own fonts, and makes them before it has text to measure.
+    virtual void MakeFontsFor(const QString &text, int style) const { Width(text, style); }
 };
 
 // Widths that measures of the same styles on several threads share, so that a word is
@@ -103,6 +106,7 @@ public:
     double Descent(int style) const override;
     double AverageLetterWidth() const override { return m_average; }
     double Points(double points) const override { return points * m_dpi / 72.0; }
+    void MakeFontsFor(const QString &text, int style) const override;
     const QFont &Font(int style) const { return m_fonts[Index(style)]; }
 
 private:
@@ -115,6 +119,9 @@ private:
     std::array<double, StyleCount> m_ascents{};
     std::array<double, StyleCount> m_descents{};
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
+    // The width of " " in a style whose trailing blanks add up (BlanksAddUp), −1 where
+    // they are shaped with their text.
+    std::array<double, StyleCount> m_blanks{};
     SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
@@ -133,12 +140,14 @@ public:
     double Descent(int style) const override;
     double AverageLetterWidth() const override { return m_average; }
     double Points(double points) const override { return points * 20.0; }
+    void MakeFontsFor(const QString &text, int style) const override;
 
 private:
     const settings::FontStyle &Style(int style) const { return m_styles[style >= 0 && style < StyleCount ? style : 0]; }
     double Height(int style) const;
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
+    std::array<double, StyleCount> m_blanks{};  // as the screen's
     SharedWidths *m_shared = nullptr;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     mutable std::array<double, StyleCount> m_heights = [] {
@@ -158,6 +167,7 @@ public:
     double TextHeight(const QString &text, const settings::FontStyle &style) const override;
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
     std::unique_ptr<PrintMetrics> ForAnotherThread() const override { return std::make_unique<DefaultPrintMetrics>(); }
+    bool BlanksAddUp(const settings::FontStyle &style) const override;
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const;

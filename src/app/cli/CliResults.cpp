@@ -269,6 +269,7 @@ int WriteExport(Context &ctx, data::QuerySession &session, const QStringList &fo
     request.kind = kind;
     request.settingsRoot = settings::UserRoot();
     request.limitExtracts = true;
+    request.layoutStyles = results::ResultsDocumentWriter::PassageStyles;
     richtext::InstallFontSubstitutions();
     // Written as it is made: standard output is checked once at the end.
     const core::AppState &state = core::State();
@@ -311,6 +312,7 @@ int WriteSourcesPdf(Context &ctx, data::QuerySession &session, const QStringList
         return rc;
     request.limitExtracts = true;
     request.markedOnly = options.haveMarks;
+    request.layoutStyles = results::ResultsDocumentWriter::PassageStyles;
 
     // The heading as the results window would fill it for this query: the name looked
     // up, its family, the family's spellings, the names chosen and the filters.

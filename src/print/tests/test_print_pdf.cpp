@@ -4,6 +4,8 @@
 #include "core/TextUtils.h"
 #include "richtext/Bidi.h"
 #include "richtext/FontResolver.h"
+#include "richtext/TextMeasure.h"
+#include "richtext/ViewSettings.h"
 #include "settings/RegKeys.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -432,6 +435,53 @@ private slots:
     // The view breaks lines for this many printer pixels.
     // The device shapes a run once for its width and its drawing; the page and the text
     // that can be copied from it must be what drawing the string gives.
+    void blanksAddUpOnThePrinter_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("Hebrew") << u"אברהם"_s;
+        QTest::newRow("pointed with dagesh") << u"שַׁבָּת"_s;
+        QTest::newRow("legacy layout") << core::ToMultimodeCodes(u"שָׂרָה"_s);
+        QTest::newRow("Latin") << u"AVATAR"_s;
+        QTest::newRow("digits and Hebrew") << u"1834אב"_s;
+        QTest::newRow("punctuation") << u"(ורמייזא),"_s;
+        QTest::newRow("one letter") << u"ו"_s;
+    }
+
+    // The printer's widths, on its thread and on another: where its metrics let the blanks
+    // add up, the print measure's width of a word with blanks is bit for bit the shaped one.
+    void blanksAddUpOnThePrinter()
+    {
+        QFETCH(QString, word);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        print::SetUpPdfPrinter(printer, dir.filePath(u"blanks.pdf"_s));
+        print::QtPrinterDevice device(printer);
+        const auto styles = richtext::ReadPrintStyles(dir.filePath(u"settings.ini"_s), u"Velmora"_s);
+        const std::unique_ptr<richtext::PrintMetrics> there = device.ForAnotherThread();
+        int checked = 0;
+        auto check = [&](const richtext::PrintMetrics &metrics, QStringList &wrong) {
+            const richtext::PrintMeasure measure(styles, metrics);
+            for (int style = 0; style < richtext::StyleCount; ++style) {
+                if (!metrics.BlanksAddUp(styles[style]))
+                    continue;
+                for (int blanks = 1; blanks <= 3; ++blanks) {
+                    const QString text = word + QString(blanks, u' ');
+                    const double shaped = metrics.TextWidth(text, styles[style]);
+                    const double derived = measure.Width(text, style);
+                    if (std::memcmp(&shaped, &derived, sizeof(double)) != 0)
+                        wrong.append(u"%1 in style %2"_s.arg(text).arg(style));
+                    ++checked;
+                }
+            }
+        };
+        QStringList wrong;
+        check(device, wrong);
+        std::thread([&] { check(*there, wrong); }).join();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
+        if (checked == 0)
+            QSKIP("no installed face of the print styles lets blanks add up");
+    }
+
     void runsDrawnAsTheirString_data()
     {
         QTest::addColumn<QString>("face");

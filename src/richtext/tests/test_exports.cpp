@@ -146,6 +146,8 @@ private slots:
     void rtfEscapesEveryUnit();
     void threadsLayOutAsOne_data();
     void threadsLayOutAsOne();
+    void shortDocumentsEndBeforeTheThreads_data();
+    void shortDocumentsEndBeforeTheThreads();
     void threadsMeasureAsOne();
     void textAndRtfAgree_data();
     void textAndRtfAgree();
@@ -479,14 +481,18 @@ void TestExports::threadsLayOutAsOne_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("lines");
     QTest::addColumn<double>("width");
-    QTest::newRow("text, five lines") << int(ExportKind::PlainText) << 5 << 600.0;
-    QTest::newRow("text, one line, narrow") << int(ExportKind::PlainText) << 1 << 200.0;
-    QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0;
-    QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0;
-    QTest::newRow("HTML, two lines") << int(ExportKind::Html) << 2 << 400.0;
+    QTest::addColumn<quint32>("styles");  // whose fonts the threads make first
+    QTest::newRow("text, five lines") << int(ExportKind::PlainText) << 5 << 600.0 << 1u;
+    QTest::newRow("text, one line, narrow") << int(ExportKind::PlainText) << 1 << 200.0 << 1u;
+    QTest::newRow("text, whole") << int(ExportKind::PlainText) << 32000 << 900.0 << 1u;
+    QTest::newRow("text, every style's fonts first") << int(ExportKind::PlainText) << 5 << 600.0 << 0x1ffu;
+    QTest::newRow("RTF, three lines") << int(ExportKind::RichText) << 3 << 500.0 << 1u;
+    QTest::newRow("RTF, no fonts first") << int(ExportKind::RichText) << 3 << 500.0 << 0u;
+    QTest::newRow("HTML, two lines") << int(ExportKind::Html) << 2 << 400.0 << 1u;
     // Printer pixels; the print lines of a batch are laid out while the one before is taken.
-    QTest::newRow("print text, four lines") << int(ExportKind::PrintText) << 4 << 4000.0;
-    QTest::newRow("print text, whole, narrow") << int(ExportKind::PrintText) << 32000 << 1500.0;
+    QTest::newRow("print text, four lines") << int(ExportKind::PrintText) << 4 << 4000.0 << 1u;
+    QTest::newRow("print text, whole, narrow") << int(ExportKind::PrintText) << 32000 << 1500.0 << 1u;
+    QTest::newRow("print text, every style's fonts first") << int(ExportKind::PrintText) << 4 << 4000.0 << 0x1ffu;
 }
 
 void TestExports::threadsLayOutAsOne()
@@ -494,11 +500,13 @@ void TestExports::threadsLayOutAsOne()
     QFETCH(int, kind);
     QFETCH(int, lines);
     QFETCH(double, width);
+    QFETCH(quint32, styles);
     const Document doc = ParseDocument(VariedDocument(300));
     ExportRequest r = Request(ExportKind(kind));
     r.extractLines = lines;
     r.width = width;
     r.printWidth = int(width);
+    r.layoutStyles = styles;
     r.layoutThreads = 1;
     const QString one = ExportDocument(doc, r);
     r.layoutThreads = 4;
@@ -647,6 +655,33 @@ void TestExports::textAndRtfAgree()
     } else {
         QVERIFY(exports[0][0].count(ContinuationSign()) > 50);
     }
+}
+
+// The threads start making their fonts with the writer; a document that is done first
+// stops them, whatever they were making, and shows what one thread shows.
+void TestExports::shortDocumentsEndBeforeTheThreads_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("sources");
+    QTest::newRow("text, no source") << int(ExportKind::PlainText) << 0;
+    QTest::newRow("text, one source") << int(ExportKind::PlainText) << 1;
+    QTest::newRow("RTF, three sources") << int(ExportKind::RichText) << 3;
+    QTest::newRow("print text, two sources") << int(ExportKind::PrintText) << 2;
+    QTest::newRow("text, past the first paragraphs") << int(ExportKind::PlainText) << 20;
+}
+
+void TestExports::shortDocumentsEndBeforeTheThreads()
+{
+    QFETCH(int, kind);
+    QFETCH(int, sources);
+    const Document doc = ParseDocument(VariedDocument(sources));
+    ExportRequest r = Request(ExportKind(kind));
+    r.layoutStyles = 0x1ff;
+    r.layoutThreads = 1;
+    const QString one = ExportDocument(doc, r);
+    r.layoutThreads = 8;
+    for (int round = 0; round < 10; ++round)
+        QVERIFY(ExportDocument(doc, r) == one);
 }
 
 // Widths measured on other threads, through the shared widths, are the widths shaping
