@@ -156,6 +156,25 @@ bool AnyCovers(Table &t, qint64 base, qint64 at, qint64 count, quint16 glyph)
     return false;
 }
 
+// Whether `reads` holds for a rule of the rule sets (formats 1 and 2 of the contextual
+// subtables) whose count is at `setsAt`, their offsets from `sub`; a set may be absent.
+template <typename Reads>
+bool AnyRuleReads(Table &t, qint64 sub, qint64 setsAt, Reads reads)
+{
+    const quint16 sets = t.U16(setsAt);
+    for (quint16 s = 0; s < sets && !t.Bad(); ++s) {
+        const qint64 set = OptionalOffset16(t, sub, setsAt + 2 + 2 * qint64(s));
+        if (set == 0)
+            continue;
+        const quint16 rules = t.U16(set);
+        for (quint16 r = 0; r < rules && !t.Bad(); ++r) {
+            if (reads(t.Offset16(set, set + 2 + 2 * qint64(r))))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A contextual subtable (substitution type 5, positioning type 7): the space in its
 // first glyph's coverage, or at any input position by glyph or by class.
 bool ContextReads(Table &t, qint64 sub, quint16 space)
@@ -167,25 +186,14 @@ bool ContextReads(Table &t, qint64 sub, quint16 space)
         // Format 2 rules give classes, format 1 rules glyphs.
         const qint64 classDef = format == 2 ? t.Offset16(sub, sub + 4) : 0;
         const quint16 match = format == 2 ? ClassOf(t, classDef, space) : space;
-        const qint64 setsAt = sub + (format == 2 ? 6 : 4);
-        const quint16 sets = t.U16(setsAt);
-        for (quint16 s = 0; s < sets && !t.Bad(); ++s) {
-            const qint64 set = OptionalOffset16(t, sub, setsAt + 2 + 2 * qint64(s));
-            if (set == 0)
-                continue;
-            const quint16 rules = t.U16(set);
-            for (quint16 r = 0; r < rules && !t.Bad(); ++r) {
-                const qint64 rule = t.Offset16(set, set + 2 + 2 * qint64(r));
-                const quint16 glyphs = t.U16(rule);
-                if (glyphs == 0) {
-                    t.Fail();
-                    return false;
-                }
-                if (AnyIs(t, rule + 4, glyphs - 1, match))
-                    return true;
+        return AnyRuleReads(t, sub, sub + (format == 2 ? 6 : 4), [&](qint64 rule) {
+            const quint16 glyphs = t.U16(rule);
+            if (glyphs == 0) {
+                t.Fail();
+                return false;
             }
-        }
-        return false;
+            return AnyIs(t, rule + 4, glyphs - 1, match);
+        });
     }
     if (format == 3) {
         const quint16 glyphs = t.U16(sub + 2);
@@ -211,30 +219,19 @@ bool ChainReads(Table &t, qint64 sub, quint16 space)
             lookahead = ClassOf(t, t.Offset16(sub, sub + 8), space);
             t.Offset16(sub, sub + 4);  // the backtrack classes must be there too
         }
-        const qint64 setsAt = sub + (format == 2 ? 10 : 4);
-        const quint16 sets = t.U16(setsAt);
-        for (quint16 s = 0; s < sets && !t.Bad(); ++s) {
-            const qint64 set = OptionalOffset16(t, sub, setsAt + 2 + 2 * qint64(s));
-            if (set == 0)
-                continue;
-            const quint16 rules = t.U16(set);
-            for (quint16 r = 0; r < rules && !t.Bad(); ++r) {
-                const qint64 rule = t.Offset16(set, set + 2 + 2 * qint64(r));
-                const qint64 backtrack = t.U16(rule);
-                const qint64 inputAt = rule + 2 + 2 * backtrack;
-                const quint16 inputs = t.U16(inputAt);
-                if (inputs == 0) {
-                    t.Fail();
-                    return false;
-                }
-                if (AnyIs(t, inputAt + 2, inputs - 1, input))
-                    return true;
-                const qint64 lookaheadAt = inputAt + 2 + 2 * (qint64(inputs) - 1);
-                if (AnyIs(t, lookaheadAt + 2, t.U16(lookaheadAt), lookahead))
-                    return true;
+        return AnyRuleReads(t, sub, sub + (format == 2 ? 10 : 4), [&](qint64 rule) {
+            const qint64 backtrack = t.U16(rule);
+            const qint64 inputAt = rule + 2 + 2 * backtrack;
+            const quint16 inputs = t.U16(inputAt);
+            if (inputs == 0) {
+                t.Fail();
+                return false;
             }
-        }
-        return false;
+            if (AnyIs(t, inputAt + 2, inputs - 1, input))
+                return true;
+            const qint64 lookaheadAt = inputAt + 2 + 2 * (qint64(inputs) - 1);
+            return AnyIs(t, lookaheadAt + 2, t.U16(lookaheadAt), lookahead);
+        });
     }
     if (format == 3) {
         const qint64 backtrack = t.U16(sub + 2);

@@ -24,6 +24,19 @@ QString Owned(const QString &text)
     return text.isDetached() || text.isEmpty() ? text : QString(text.constData(), text.size());
 }
 
+// The width of " " in each style whose trailing blanks add up, −1 in the others; worked
+// out once for styles alike (the view's styles repeat a face and size).
+template <typename Width>
+std::array<double, StyleCount> BlankWidths(const std::array<settings::FontStyle, StyleCount> &styles, Width width)
+{
+    std::array<double, StyleCount> blanks{};
+    for (int k = 0; k < StyleCount; ++k) {
+        const auto same = std::find(styles.cbegin(), styles.cbegin() + k, styles[k]);
+        blanks[k] = same != styles.cbegin() + k ? blanks[size_t(same - styles.cbegin())] : width(k);
+    }
+    return blanks;
+}
+
 // The text without its last `blanks` characters, lent for the call.
 QString Before(const QString &text, qsizetype blanks)
 {
@@ -256,8 +269,9 @@ ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &
     for (QChar c : letters)
         sum += m_metrics[0]->horizontalAdvance(c);
     m_average = sum / 3.0;
-    for (int k = 0; k < StyleCount; ++k)
-        m_blanks[k] = BlanksAddUp(m_fonts[k], *m_metrics[k]) ? m_metrics[k]->horizontalAdvance(u" "_s) : -1;
+    m_blanks = BlankWidths(styles, [this](int k) {
+        return BlanksAddUp(m_fonts[k], *m_metrics[k]) ? m_metrics[k]->horizontalAdvance(u" "_s) : -1.0;
+    });
 }
 
 ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const ScreenMeasure &model,
@@ -322,8 +336,9 @@ PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &st
     for (QChar c : AverageLetters())
         sum += m_metrics.TextWidth(QString(c), m_styles[0]);
     m_average = sum / 3.0;
-    for (int k = 0; k < StyleCount; ++k)
-        m_blanks[k] = m_metrics.BlanksAddUp(m_styles[k]) ? m_metrics.TextWidth(u" "_s, m_styles[k]) : -1;
+    m_blanks = BlankWidths(m_styles, [this](int k) {
+        return m_metrics.BlanksAddUp(m_styles[k]) ? m_metrics.TextWidth(u" "_s, m_styles[k]) : -1.0;
+    });
 }
 
 double PrintMeasure::Width(const QString &text, int style) const
