@@ -3,6 +3,9 @@
 #include "Sqlite.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <array>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -191,33 +194,106 @@ bool ForEachRow(const QString &path, const Query &query, const std::function<voi
 
 namespace {
 
-// The rowids of each row's card and book, in the order of the query, or false where they
-// cannot show it: a value of the order that is not a whole number (whose comparison may
-// depend on a collation), or two rows the order does not tell apart.
-bool SortedKeys(const sqlite::Connection &db, const Query &keys, std::vector<std::pair<qint64, qint64>> &out)
+// A row of the keys: its card's and book's rowids and its place in the order.
+struct Key final {
+    qint64 card = 0;
+    qint64 book = 0;
+    bool ordered = false;  // the order's value is a number, not Null
+    qint64 order = 0;
+    qint64 num = 0;
+};
+
+// The order of the query: Null first, then the number, then the card's.
+bool Before(const Key &a, const Key &b)
 {
-    sqlite::Statement stmt(db, keys.sql);
-    if (!stmt.IsValid() || !stmt.Bind(keys.params))
+    if (a.ordered != b.ordered)
+        return b.ordered;
+    if (a.order != b.order)
+        return a.order < b.order;
+    return a.num < b.num;
+}
+
+// The keys `stmt` gives, in its order, or false where they cannot show it: a value of the
+// order that is not a whole number (whose comparison may depend on a collation).
+bool ReadKeys(sqlite::Statement &stmt, const QVariantList &params, std::vector<Key> &out)
+{
+    if (!stmt.IsValid() || !stmt.Bind(params))
         return false;
-    bool any = false;
-    RawValue::Kind lastKind = RawValue::Kind::Null;
-    qint64 lastOrder = 0, lastNum = 0;
     while (stmt.Step()) {
         const RawValue card = stmt.Raw(0), book = stmt.Raw(1), order = stmt.Raw(2), num = stmt.Raw(3);
         using Kind = RawValue::Kind;
         if (card.kind != Kind::Integer || book.kind != Kind::Integer || num.kind != Kind::Integer
             || (order.kind != Kind::Integer && order.kind != Kind::Null))
             return false;
-        if (any && num.integer == lastNum && order.kind == lastKind
-            && (order.kind == Kind::Null || order.integer == lastOrder))
-            return false;
-        any = true;
-        lastKind = order.kind;
-        lastOrder = order.integer;
-        lastNum = num.integer;
-        out.emplace_back(card.integer, book.integer);
+        out.push_back(Key{card.integer, book.integer, order.kind == Kind::Integer, order.integer, num.integer});
     }
     return stmt.Error().isEmpty();
+}
+
+// Slices the keys are read in at once: the cards' pages are read one at a time, and each
+// slice reads the names' rows again.
+constexpr int KeySlices = 4;
+
+// The keys of the query read in slices, each on a connection and thread of its own, and
+// merged in its order; false where a slice could not be read. `db` holds the file's read
+// lock meanwhile, so every connection reads the same file.
+bool ReadKeySlices(const QString &path, const sqlite::Connection &db, const SourcesByKeys &plan,
+                   std::vector<Key> &out)
+{
+    const auto params = [&plan](int slice) {
+        QVariantList values = plan.sliceKeys.params;
+        values.insert(plan.sliceAt, KeySlices);
+        values.insert(plan.sliceAt + 1, slice);
+        return values;
+    };
+    std::array<std::vector<Key>, KeySlices> slices;
+    std::array<bool, KeySlices> read{};
+    std::vector<std::thread> threads;
+    for (int k = 1; k < KeySlices; ++k) {
+        threads.emplace_back([&, k] {
+            QString error;
+            const sqlite::Connection own = sqlite::OpenAnother(path, &error);
+            if (!own)
+                return;
+            sqlite::Statement stmt(own, plan.sliceKeys.sql);
+            read[k] = ReadKeys(stmt, params(k), slices[k]);
+        });
+    }
+    {
+        sqlite::Statement stmt(db, plan.sliceKeys.sql);
+        read[0] = ReadKeys(stmt, params(0), slices[0]);
+    }
+    for (std::thread &t : threads)
+        t.join();
+    if (std::find(read.cbegin(), read.cend(), false) != read.cend())
+        return false;
+    for (const std::vector<Key> &slice : slices) {
+        const auto middle = out.insert(out.end(), slice.cbegin(), slice.cend());
+        std::inplace_merge(out.begin(), middle, out.end(), Before);
+    }
+    return true;
+}
+
+// The rowids of each row's card and book, in the order of the query, or false where they
+// cannot show it: see ReadKeys, or two rows the order does not tell apart.
+bool SortedKeys(const QString &path, const sqlite::Connection &db, const SourcesByKeys &plan,
+                std::vector<std::pair<qint64, qint64>> &out)
+{
+    std::vector<Key> keys;
+    if (plan.sliceKeys.isEmpty() || !ReadKeySlices(path, db, plan, keys)) {
+        keys.clear();
+        sqlite::Statement stmt(db, plan.keys.sql);
+        if (!ReadKeys(stmt, plan.keys.params, keys))
+            return false;
+    }
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (!Before(keys[i - 1], keys[i]))
+            return false;
+    }
+    out.reserve(keys.size());
+    for (const Key &key : keys)
+        out.emplace_back(key.card, key.book);
+    return true;
 }
 
 } // namespace
@@ -237,7 +313,7 @@ bool ForEachSourceRow(const QString &path, const Query &query, const SourcesByKe
     sqlite::Statement hold(db, u"SELECT 1 FROM sqlite_master"_s);
     hold.Step();
     std::vector<std::pair<qint64, qint64>> keys;
-    if (!SortedKeys(db, plan.keys, keys))
+    if (!SortedKeys(path, db, plan, keys))
         return ForEachRow(path, query, columns, row, error);
     sqlite::Statement stmt(db, plan.row);
     if (!stmt.IsValid())

@@ -40,8 +40,12 @@ Query FamilyTitleQuery(const QString &nameType, const QString &familyNum)
     return {QString::fromLatin1(sql::FamilyTitle), {nameType, familyNum}};
 }
 
-Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
-                   const QString &communityFilter)
+namespace {
+
+// The sources query; with `sliceAt`, narrowed to a slice of the cards whose two values go
+// at *sliceAt.
+Query Sources(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
+              const QString &communityFilter, qsizetype *sliceAt = nullptr)
 {
     if (names.isEmpty())
         return {};
@@ -52,7 +56,13 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
         placeholders += placeholders.isEmpty() ? u"?"_s : u", ?"_s;
         q.params.append(name);
     }
-    q.sql = QString::fromLatin1(sql::SourcesHead) + placeholders + QString::fromLatin1(sql::SourcesClose);
+    q.sql = QString::fromLatin1(sql::SourcesHead) + placeholders;
+    if (sliceAt) {
+        *sliceAt = q.params.size();
+        q.sql += QString::fromLatin1(sql::SourcesSlice) + u')';
+    } else {
+        q.sql += QString::fromLatin1(sql::SourcesClose);
+    }
     if (!bookKindFilter.isEmpty()) {
         q.sql += QString::fromLatin1(sql::SourcesKindFilter);
         q.params.append(bookKindFilter);
@@ -65,6 +75,21 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
     return q;
 }
 
+// The query's keys: the rowids and the order in place of its fields.
+QString KeysOf(const QString &sources)
+{
+    const QString head = QString::fromLatin1(sql::SourcesHead);
+    return u"SELECT Card.rowid, Book.rowid, Book.IndexCounter, Card.Num "_s + sources.mid(head.indexOf(u"FROM "_s));
+}
+
+} // namespace
+
+Query SourcesQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
+                   const QString &communityFilter)
+{
+    return Sources(nameType, names, bookKindFilter, communityFilter);
+}
+
 SourcesByKeys SourcesKeysQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
                                const QString &communityFilter)
 {
@@ -74,11 +99,10 @@ SourcesByKeys SourcesKeysQuery(const QString &nameType, const QStringList &names
         return plan;
     // The fields, the join and the rest of the query as the whole query has them.
     const QString head = QString::fromLatin1(sql::SourcesHead);
-    const qsizetype from = head.indexOf(u"FROM "_s);
-    const qsizetype where = head.indexOf(u"WHERE "_s, from);
-    plan.keys.sql = u"SELECT Card.rowid, Book.rowid, Book.IndexCounter, Card.Num "_s + whole.sql.mid(from);
-    plan.keys.params = whole.params;
-    plan.row = head.left(where) + u"WHERE Card.rowid = ? AND Book.rowid = ?"_s;
+    plan.keys = {KeysOf(whole.sql), whole.params};
+    plan.row = head.left(head.indexOf(u"WHERE "_s, head.indexOf(u"FROM "_s))) + u"WHERE Card.rowid = ? AND Book.rowid = ?"_s;
+    plan.sliceKeys = Sources(nameType, names, bookKindFilter, communityFilter, &plan.sliceAt);
+    plan.sliceKeys.sql = KeysOf(plan.sliceKeys.sql);
     return plan;
 }
 

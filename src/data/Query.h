@@ -30,6 +30,11 @@ Query SourcesQuery(const QString &nameType, const QStringList &names, const QStr
 struct SourcesByKeys final {
     Query keys;
     QString row;
+    // The keys of one slice of the cards, for reading the keys on several connections at
+    // once: `keys` with the cards narrowed to those whose number leaves remainder k when
+    // divided by n (by its absolute value), n and k bound as the values at `sliceAt`.
+    Query sliceKeys;
+    qsizetype sliceAt = 0;
 };
 SourcesByKeys SourcesKeysQuery(const QString &nameType, const QStringList &names, const QString &bookKindFilter,
                                const QString &communityFilter);

@@ -22,6 +22,9 @@ inline constexpr char SourcesHead[] =
     "WHERE Card.Num IN (SELECT Card_Num FROM NameCard WHERE Type = ? COLLATE NOCASE "
     "AND Name COLLATE NOCASE IN (";
 inline constexpr char SourcesClose[] = "))";
+// Inside the card subquery, before its close: every number, whatever its sign or type,
+// falls in exactly one slice.
+inline constexpr char SourcesSlice[] = ") AND abs(Card_Num % ?) = ?";
 inline constexpr char SourcesKindFilter[] = " AND Book.SugSefer = ? COLLATE NOCASE";
 inline constexpr char SourcesCommunityFilter[] = " AND Book.EzorSefer = ? COLLATE NOCASE";
 inline constexpr char SourcesOrder[] = " ORDER BY Book.IndexCounter, Card.Num";

@@ -80,7 +80,9 @@ bool IsWalMode(const QByteArray &header)
 
 } // namespace
 
-Connection Open(const QString &path, QString *error, OpenFailure *failure)
+namespace {
+
+Connection OpenFile(const QString &path, QString *error, OpenFailure *failure, bool keep)
 {
     const auto fail = [&](OpenFailure why, const QString &text) {
         if (error)
@@ -99,9 +101,13 @@ Connection Open(const QString &path, QString *error, OpenFailure *failure)
     const QDateTime modified = info.lastModified();
 
     QMutexLocker lock(&CacheMutex());
-    auto it = Cache().find(key);
-    if (it != Cache().end() && it->size == size && it->modified == modified)
-        return it->db;
+    if (keep) {
+        auto it = Cache().find(key);
+        if (it != Cache().end() && it->size == size && it->modified == modified)
+            return it->db;
+    } else {
+        lock.unlock();
+    }
 
     QFile file(key);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -123,8 +129,21 @@ Connection Open(const QString &path, QString *error, OpenFailure *failure)
         return fail((rc & 0xFF) == SQLITE_BUSY ? OpenFailure::Busy : OpenFailure::Other, ErrorText(raw, rc));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
-    Cache().insert(key, CachedConnection{db, size, modified});
+    if (keep)
+        Cache().insert(key, CachedConnection{db, size, modified});
     return db;
+}
+
+} // namespace
+
+Connection Open(const QString &path, QString *error, OpenFailure *failure)
+{
+    return OpenFile(path, error, failure, true);
+}
+
+Connection OpenAnother(const QString &path, QString *error)
+{
+    return OpenFile(path, error, nullptr, false);
 }
 
 Statement::Statement(const Connection &db, const QString &sql)

@@ -36,6 +36,9 @@ inline constexpr int BusyTimeoutMs = 1500;
 // then in the file itself); with one, another program is writing the database, and it
 // is refused as busy.
 Connection Open(const QString &path, QString *error, OpenFailure *failure = nullptr);
+// A connection of its own to `path`, opened as Open opens one but kept by no cache: for
+// reading on another thread while the cached one is in use.
+Connection OpenAnother(const QString &path, QString *error);
 
 class Statement final
 {

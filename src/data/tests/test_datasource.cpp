@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,8 @@ private slots:
     void doesNotWriteTheFile();
     void sourcesByKeysAsTheQuery_data();
     void sourcesByKeysAsTheQuery();
+    void keySlicesPartitionTheKeys_data() { sourcesByKeysAsTheQuery_data(); }
+    void keySlicesPartitionTheKeys();
 
 private:
     DataSource Source(const QString &sql, const QVariantList &params = {}) const;
@@ -320,6 +323,24 @@ void TestDataSource::sourcesByKeysAsTheQuery_data()
                              " EzorSefer TEXT, Bibliographic TEXT, IndexCounter INTEGER);"
                              "INSERT INTO Book SELECT * FROM B2; INSERT INTO Book SELECT * FROM B2; DROP TABLE B2;")
         << QStringList{u"אברהם"_s, u"אברם"_s} << QString();
+    // Cards whose numbers fall in every slice of the keys, some of them negative, in books
+    // whose order interleaves them.
+    QTest::newRow("many cards across books")
+        << QByteArrayLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                             " INSERT INTO Card SELECT 1000 + i * 7, CASE i % 3 WHEN 0 THEN 10 WHEN 1 THEN 20"
+                             " ELSE 30 END, 'מקום ' || i, NULL, 'אברהם ' || i FROM n;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                             " INSERT INTO NameCard SELECT 'אברהם', 'M', 1000 + i * 7 FROM n;"
+                             "UPDATE Card SET Num = -Num WHERE Num % 5 = 0;"
+                             "UPDATE NameCard SET Card_Num = -Card_Num WHERE Card_Num % 5 = 0;")
+        << QStringList{u"אברהם"_s, u"אברם"_s} << QString();
+    QTest::newRow("many cards, a filter and ties")
+        << QByteArrayLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                             " INSERT INTO Card SELECT 2000 + i, 10 + 10 * (i % 3), NULL, NULL, 'אברם' FROM n;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                             " INSERT INTO NameCard SELECT 'אברם', 'M', 2000 + i FROM n;"
+                             "UPDATE Book SET IndexCounter = 5 WHERE Num IN (10, 30);")
+        << QStringList{u"אברם"_s} << u"R"_s;
     QTest::newRow("cards without rowids")
         << QByteArrayLiteral("CREATE TABLE C2 AS SELECT * FROM Card; DROP TABLE Card;"
                              "CREATE TABLE Card (Num INTEGER PRIMARY KEY, Book_Num INTEGER NOT NULL,"
@@ -349,6 +370,47 @@ void TestDataSource::sourcesByKeysAsTheQuery()
     QCOMPARE(byKeys.error, whole.error);
     QCOMPARE(byKeys.columns, whole.columns);
     QCOMPARE(byKeys.rows, whole.rows);
+}
+
+// The slices the keys are read in hold every key of the query once, whatever the sign
+// of a card's number.
+void TestDataSource::keySlicesPartitionTheKeys()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QStringList, names);
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(u"slices.db"_s);
+    QFile::remove(path);
+    QString error;
+    QVERIFY2(testing::MakeDatabase(path, testing::FixtureSql() + extra, &error), qPrintable(error));
+    const SourcesByKeys plan = SourcesKeysQuery(u"M"_s, names, kind, QString());
+    const auto read = [&](const Query &q) {
+        Reading r = ReadAll([&](const auto &columns, const auto &row, QString *e) {
+            return ForEachRow(path, q, columns, row, e);
+        });
+        std::sort(r.rows.begin(), r.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a.at(0).toLongLong() < b.at(0).toLongLong();
+        });
+        return r;
+    };
+    const Reading whole = read(plan.keys);
+    QVector<QVariantList> sliced;
+    for (const int slices : {1, 4, 7}) {
+        sliced.clear();
+        for (int k = 0; k < slices; ++k) {
+            Query q = plan.sliceKeys;
+            q.params.insert(plan.sliceAt, slices);
+            q.params.insert(plan.sliceAt + 1, k);
+            const Reading part = read(q);
+            // Keys that cannot be read (no rowids) cannot be read in slices either.
+            QCOMPARE(part.ok, whole.ok);
+            sliced += part.rows;
+        }
+        std::sort(sliced.begin(), sliced.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a.at(0).toLongLong() < b.at(0).toLongLong();
+        });
+        QCOMPARE(sliced, whole.rows);
+    }
 }
 
 void TestDataSource::forEachRowKinds()
