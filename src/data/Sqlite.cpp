@@ -82,8 +82,18 @@ bool IsWalMode(const QByteArray &header)
 
 namespace {
 
+// Before SQLite's first use: its count of the memory in use takes one lock for every
+// allocation of every connection, and the keys are read on several at once. Nothing
+// here asks for the count or sets a heap limit.
+void Configure()
+{
+    static const int done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(done);
+}
+
 Connection OpenFile(const QString &path, QString *error, OpenFailure *failure, bool keep)
 {
+    Configure();
     const auto fail = [&](OpenFailure why, const QString &text) {
         if (error)
             *error = text;
