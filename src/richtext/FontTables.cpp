@@ -480,13 +480,10 @@ class Narrow final
 public:
     using Glyphs = std::vector<quint16>;
 
-    Narrow(Table &t, std::vector<quint8> &kept)
-        : m_t(t), m_kept(kept)
+    // `glyphs`: those `kept` has at the start.
+    Narrow(Table &t, std::vector<quint8> &kept, const Glyphs &glyphs)
+        : m_t(t), m_kept(kept), m_glyphs(glyphs)
     {
-        for (quint32 g = 0; g < 0x10000; ++g) {
-            if (kept[g])
-                m_glyphs.push_back(quint16(g));
-        }
     }
 
     // A coverage's glyphs in coverage order: the rule sets, pair sets and ligature sets
@@ -839,8 +836,10 @@ private:
 
     Table &m_t;
     std::vector<quint8> &m_kept;
-    Glyphs m_glyphs;  // the glyphs kept at the start
+    const Glyphs &m_glyphs;
 };
+
+using Glyphs = Narrow::Glyphs;
 
 // Features that shaping leaves off unless they are asked for, which nothing here does:
 // alternates, discretionary and historical forms, figures, case and small capitals,
@@ -933,7 +932,7 @@ void CalledLookups(Table &t, bool chained, qint64 sub, std::vector<bool> &called
 // Every subtable of the lookups that shaping may apply: those of the features it does
 // not leave off, and those their contextual subtables call; false for a table not
 // understood.
-bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &kept)
+bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &kept, const Glyphs &glyphs)
 {
     if (bytes.isEmpty())
         return true;
@@ -1002,7 +1001,7 @@ bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &ke
         }
     }
 
-    Narrow narrow(t, kept);
+    Narrow narrow(t, kept, glyphs);
     for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
         if (!applied[l]) {
             subtables(l, [](int, qint64) {});  // read whole all the same
@@ -1019,14 +1018,14 @@ bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &ke
 }
 
 // Legacy kerning, format 0: a pair that moves anything needs both its glyphs.
-bool NarrowByKerning(const QByteArray &bytes, std::vector<quint8> &kept)
+bool NarrowByKerning(const QByteArray &bytes, std::vector<quint8> &kept, const Glyphs &glyphs)
 {
     if (bytes.isEmpty())
         return true;
     Table t(bytes);
     if (t.U16(0) != 0)
         return false;  // the other layout model's version, or unknown
-    Narrow narrow(t, kept);
+    Narrow narrow(t, kept, glyphs);
     const quint16 subtables = t.U16(2);
     qint64 at = 4;
     for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
@@ -1050,7 +1049,7 @@ bool NarrowByKerning(const QByteArray &bytes, std::vector<quint8> &kept)
 
 // Glyphs defined as anything but a base go: shaping zeroes a mark's advance, and the
 // other classes decide what lookups skip.
-bool NarrowByDefinitions(const QByteArray &bytes, std::vector<quint8> &kept)
+bool NarrowByDefinitions(const QByteArray &bytes, std::vector<quint8> &kept, const Glyphs &glyphs)
 {
     if (bytes.isEmpty())
         return true;
@@ -1060,9 +1059,9 @@ bool NarrowByDefinitions(const QByteArray &bytes, std::vector<quint8> &kept)
     const qint64 at = OptionalOffset16(t, 0, 4);
     if (at == 0)
         return !t.Bad();
-    Narrow narrow(t, kept);
+    Narrow narrow(t, kept, glyphs);
     const std::vector<quint16> classes = narrow.ClassesOf(at);
-    for (quint32 g = 0; g < 0x10000; ++g) {
+    for (const quint16 g : glyphs) {
         if (classes[g] > 1)
             kept[g] = 0;
     }
@@ -1075,8 +1074,13 @@ std::optional<std::vector<quint8>> GlyphsLeftAlone(const FaceTables &tables, std
 {
     if (tables.otherModel || worth.size() != 0x10000)
         return std::nullopt;
-    if (!NarrowByDefinitions(tables.gdef, worth) || !NarrowByKerning(tables.kern, worth)
-        || !NarrowBy(tables.gsub, false, worth) || !NarrowBy(tables.gpos, true, worth))
+    Glyphs glyphs;
+    for (quint32 g = 0; g < 0x10000; ++g) {
+        if (worth[g])
+            glyphs.push_back(quint16(g));
+    }
+    if (!NarrowByDefinitions(tables.gdef, worth, glyphs) || !NarrowByKerning(tables.kern, worth, glyphs)
+        || !NarrowBy(tables.gsub, false, worth, glyphs) || !NarrowBy(tables.gpos, true, worth, glyphs))
         return std::nullopt;
     return worth;
 }
@@ -1135,6 +1139,9 @@ QRawFont FaceOf(const QFont &font, const QString &text)
     return runs.size() == 1 && runs.front().glyphIndexes().size() == text.size() ? runs.front().rawFont() : QRawFont();
 }
 
+// Whether shaping puts every character of `text` in `face`.
+bool InOneFace(const QFont &font, const QString &text, const QRawFont &face);
+
 quint16 SpaceGlyph(const QRawFont &face)
 {
     const QList<quint32> glyphs = face.glyphIndexesForString(u" "_s);
@@ -1150,6 +1157,26 @@ bool SameFace(const QRawFont &a, const QRawFont &b)
         && a.fontTable("head") == b.fontTable("head") && a.fontTable("cmap") == b.fontTable("cmap")
         && a.fontTable("hmtx") == b.fontTable("hmtx") && a.fontTable("GSUB") == b.fontTable("GSUB")
         && a.fontTable("GPOS") == b.fontTable("GPOS") && a.fontTable("kern") == b.fontTable("kern");
+}
+
+bool InOneFace(const QFont &font, const QString &text, const QRawFont &face)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun &run : runs) {
+        if (!SameFace(run.rawFont(), face))
+            return false;
+        glyphs += run.glyphIndexes().size();
+    }
+    return layout.lineCount() == 1 && glyphs == text.size();
 }
 
 bool FaceLeavesSpace(const QRawFont &face)
@@ -1278,18 +1305,36 @@ LetterSet FaceLetters(const QFont &font)
         // character is: a Hebrew letter most, then Latin letters and digits.
         std::vector<quint8> worth(0x10000, 0);
         std::array<quint16, LegacySlot> glyphOf{};
+        QString summable;
         for (int slot = 0; slot < LegacySlot; ++slot) {
-            const char16_t u = SlotLetter(slot);
-            if (!SummableLetter(u))
+            if (SummableLetter(SlotLetter(slot)))
+                summable.append(QChar(SlotLetter(slot)));
+        }
+        // One glyph a character: none of the slots' characters is a surrogate.
+        const QList<quint32> glyphs = face.glyphIndexesForString(summable);
+        if (glyphs.size() != summable.size())
+            return LetterSet();
+        QString all;
+        for (qsizetype i = 0; i < summable.size(); ++i) {
+            if (glyphs[i] == 0 || glyphs[i] > 0xFFFF)
                 continue;
-            const QString text(QChar{u});
-            const QList<quint32> glyphs = face.glyphIndexesForString(text);
-            if (glyphs.size() != 1 || glyphs.front() == 0 || glyphs.front() > 0xFFFF || !SameFace(FaceOf(font, text), face))
+            glyphOf[size_t(LetterSlot(summable[i].unicode()))] = quint16(glyphs[i]);
+            all.append(summable[i]);
+        }
+        // Shaped together in the face, as they mostly are: then each is; otherwise each
+        // alone.
+        const bool together = InOneFace(font, all, face);
+        for (int slot = 0; slot < LegacySlot; ++slot) {
+            const quint16 glyph = glyphOf[size_t(slot)];
+            if (glyph == 0)
                 continue;
-            const QChar c(u);
+            const QChar c(SlotLetter(slot));
+            if (!together && !SameFace(FaceOf(font, QString(c)), face)) {
+                glyphOf[size_t(slot)] = 0;
+                continue;
+            }
             const quint8 want = c.script() == QChar::Script_Hebrew && c.isLetter() ? 3 : c.isLetterOrNumber() ? 2 : 1;
-            glyphOf[size_t(slot)] = quint16(glyphs.front());
-            worth[glyphs.front()] = std::max(worth[glyphs.front()], want);
+            worth[glyph] = std::max(worth[glyph], want);
         }
         if (const auto kept = GlyphsLeftAlone(tables, std::move(worth))) {
             for (int slot = 0; slot < LegacySlot; ++slot)

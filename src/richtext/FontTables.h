@@ -96,20 +96,31 @@ using LetterSet = std::bitset<LetterSlots>;
 // font are still to be seen to agree on a few words (LetterWidths does).
 LetterSet LettersAddUp(const QFont &font);
 
-// Per slot, the width `width` gives the slot's character alone where `letters` has it,
-// −1 elsewhere; all −1 where a few words of the set do not measure as their sums.
+// A slot whose character adds up but whose width is yet to be measured.
+inline constexpr double Unmeasured = -2;
+
+// Per slot: Unmeasured where `letters` has it, −1 elsewhere; the letters of a few words
+// measured by `width` (the width of a text as the metrics measure it), and all −1 where
+// those words do not measure as the sums of their letters.
 template <typename Width>
 std::vector<double> LetterWidths(const LetterSet &letters, Width width);
 
-// The sum of the widths of `text`'s characters, when all of them have one in `widths`.
-inline bool AddLetters(QStringView text, const double *widths, double *sum)
+// The sum of the widths of `text`'s characters, when all of them have one in `widths`;
+// `measure(slot)` gives the width of a slot still Unmeasured, kept for the next call.
+template <typename Measure>
+bool AddLetters(QStringView text, double *widths, double *sum, Measure measure)
 {
     double total = 0;
     for (const QChar c : text) {
         const int slot = LetterSlot(c.unicode());
-        if (slot < 0 || widths[slot] < 0)
+        if (slot < 0)
             return false;
-        total += widths[slot];
+        double w = widths[slot];
+        if (w == Unmeasured)
+            w = widths[slot] = measure(slot);
+        if (w < 0)
+            return false;
+        total += w;
     }
     *sum = total;
     return !text.isEmpty();
@@ -126,11 +137,12 @@ std::vector<double> LetterWidths(const LetterSet &letters, Width width)
         return widths;
     for (int slot = 0; slot < LetterSlots; ++slot) {
         if (letters[size_t(slot)])
-            widths[size_t(slot)] = width(QString(QChar(SlotLetter(slot))));
+            widths[size_t(slot)] = Unmeasured;
     }
+    const auto alone = [&](int slot) { return width(QString(QChar(SlotLetter(slot)))); };
     for (const QString &word : ProbeWords()) {
         double sum = 0;
-        if (AddLetters(word, widths.data(), &sum) && width(word) != sum)
+        if (AddLetters(word, widths.data(), &sum, alone) && width(word) != sum)
             return std::vector<double>(LetterSlots, -1.0);
     }
     return widths;

@@ -317,7 +317,10 @@ double ScreenMeasure::Width(const QString &text, int style) const
     }
     // A word of letters the face leaves alone: their advances, as shaping adds them.
     double letters = 0;
-    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters))
+    const auto alone = [&](int slot) {
+        return m_metrics[k]->horizontalAdvance(DrawableText(QString(QChar(SlotLetter(slot)))));
+    };
+    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters, alone))
         return letters;
     if (m_shared)
         return SharedWidth(text, k);
@@ -383,7 +386,8 @@ double PrintMeasure::Width(const QString &text, int style) const
             return Width(Before(text, blanks), k) + double(blanks) * m_blanks[k];
     }
     double letters = 0;
-    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters))
+    const auto alone = [&](int slot) { return m_metrics.TextWidth(QString(QChar(SlotLetter(slot))), Style(k)); };
+    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters, alone))
         return letters;
     if (m_shared) {
         double w = 0;

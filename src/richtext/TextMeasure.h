@@ -123,8 +123,8 @@ private:
     // they are shaped with their text.
     std::array<double, StyleCount> m_blanks{};
     // Per style, LetterSlots widths of the characters that add up within a word
-    // (LettersAddUp), −1 for the others.
-    std::vector<double> m_letters;
+    // (LettersAddUp), −1 for the others; each measured when first met.
+    mutable std::vector<double> m_letters;
     SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
@@ -151,7 +151,7 @@ private:
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
     std::array<double, StyleCount> m_blanks{};  // as the screen's
-    std::vector<double> m_letters;              // as the screen's
+    mutable std::vector<double> m_letters;      // as the screen's
     SharedWidths *m_shared = nullptr;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     mutable std::array<double, StyleCount> m_heights = [] {

@@ -728,10 +728,12 @@ void TestFontTables::wordsAddUp()
     int summed = 0;
     for (int style = 0; style < StyleCount; ++style) {
         const QFontMetricsF fm(screen.Font(style));
-        const std::vector<double> screenLetters = LetterWidths(
-            LettersAddUp(screen.Font(style)), [&](const QString &t) { return fm.horizontalAdvance(DrawableText(t)); });
-        const std::vector<double> printLetters = LetterWidths(
-            metrics.LettersAddUp(print[style]), [&](const QString &t) { return metrics.TextWidth(t, print[style]); });
+        const auto onScreen = [&](const QString &t) { return fm.horizontalAdvance(DrawableText(t)); };
+        const auto onPaper = [&](const QString &t) { return metrics.TextWidth(t, print[style]); };
+        std::vector<double> screenLetters = LetterWidths(LettersAddUp(screen.Font(style)), onScreen);
+        std::vector<double> printLetters = LetterWidths(metrics.LettersAddUp(print[style]), onPaper);
+        const auto screenAlone = [&](int slot) { return onScreen(QString(QChar(SlotLetter(slot)))); };
+        const auto printAlone = [&](int slot) { return onPaper(QString(QChar(SlotLetter(slot)))); };
         for (const QString &word : words) {
             const double shaped = fm.horizontalAdvance(DrawableText(word));
             const double derived = screen.Width(word, style);
@@ -744,7 +746,8 @@ void TestFontTables::wordsAddUp()
                 wrong.append(u"%1 printed in style %2: %3 for %4"_s.arg(word).arg(style).arg(Bits(derivedPrinted),
                                                                                              Bits(printed)));
             double sum = 0;
-            summed += AddLetters(word, screenLetters.data(), &sum) + AddLetters(word, printLetters.data(), &sum);
+            summed += AddLetters(word, screenLetters.data(), &sum, screenAlone)
+                + AddLetters(word, printLetters.data(), &sum, printAlone);
         }
     }
     const QStringList installed = QFontDatabase::families();
@@ -760,11 +763,12 @@ void TestFontTables::wordsAddUp()
             font.setItalic(face == 2);
             font.setHintingPreference(QFont::PreferNoHinting);
             const QFontMetricsF fm(font);
-            const std::vector<double> letters = LetterWidths(
-                LettersAddUp(font), [&](const QString &t) { return fm.horizontalAdvance(DrawableText(t)); });
+            const auto measured = [&](const QString &t) { return fm.horizontalAdvance(DrawableText(t)); };
+            std::vector<double> letters = LetterWidths(LettersAddUp(font), measured);
+            const auto alone = [&](int slot) { return measured(QString(QChar(SlotLetter(slot)))); };
             for (const QString &word : words) {
                 double sum = 0;
-                if (!AddLetters(word, letters.data(), &sum))
+                if (!AddLetters(word, letters.data(), &sum, alone))
                     continue;
                 ++summed;
                 const double shaped = fm.horizontalAdvance(DrawableText(word));
