@@ -858,80 +858,9 @@ bool OffUnlessAsked(const char tag[4])
     return ((tag[0] == 's' && tag[1] == 's') || (tag[0] == 'c' && tag[1] == 'v')) && digit(tag[2]) && digit(tag[3]);
 }
 
-// The lookups that the sequence records of a contextual (`chained`: chained contextual)
-// subtable call.
-void CalledLookups(Table &t, bool chained, qint64 sub, std::vector<bool> &called)
-{
-    auto records = [&](qint64 at) {
-        const quint16 count = t.U16(at);
-        for (quint16 i = 0; i < count && !t.Bad(); ++i) {
-            const quint16 lookup = t.U16(at + 2 + 4 * qint64(i) + 2);
-            if (lookup < called.size())
-                called[lookup] = true;
-            else
-                t.Fail();
-        }
-    };
-    const quint16 format = t.U16(sub);
-    if (format == 1 || format == 2) {
-        const qint64 setsAt = sub + (format == 1 ? 4 : chained ? 10 : 6);
-        const quint16 sets = t.U16(setsAt);
-        for (quint16 s = 0; s < sets && !t.Bad(); ++s) {
-            const qint64 set = OptionalOffset16(t, sub, setsAt + 2 + 2 * qint64(s));
-            if (set == 0)
-                continue;
-            const quint16 rules = t.U16(set);
-            for (quint16 r = 0; r < rules && !t.Bad(); ++r) {
-                const qint64 rule = t.Offset16(set, set + 2 + 2 * qint64(r));
-                if (!chained) {
-                    const quint16 glyphs = t.U16(rule);
-                    if (glyphs == 0)
-                        return t.Fail();
-                    // glyph count, record count, the inputs after the first, the records
-                    const quint16 count = t.U16(rule + 2);
-                    for (quint16 i = 0; i < count && !t.Bad(); ++i) {
-                        const quint16 lookup = t.U16(rule + 4 + 2 * (qint64(glyphs) - 1) + 4 * qint64(i) + 2);
-                        if (lookup < called.size())
-                            called[lookup] = true;
-                        else
-                            t.Fail();
-                    }
-                    continue;
-                }
-                const qint64 backtrack = t.U16(rule);
-                const qint64 inputAt = rule + 2 + 2 * backtrack;
-                const quint16 inputs = t.U16(inputAt);
-                if (inputs == 0)
-                    return t.Fail();
-                const qint64 lookaheadAt = inputAt + 2 + 2 * (qint64(inputs) - 1);
-                records(lookaheadAt + 2 + 2 * qint64(t.U16(lookaheadAt)));
-            }
-        }
-        return;
-    }
-    if (format != 3)
-        return t.Fail();
-    if (!chained) {
-        const quint16 glyphs = t.U16(sub + 2);
-        const quint16 count = t.U16(sub + 4);
-        for (quint16 i = 0; i < count && !t.Bad(); ++i) {
-            const quint16 lookup = t.U16(sub + 6 + 2 * qint64(glyphs) + 4 * qint64(i) + 2);
-            if (lookup < called.size())
-                called[lookup] = true;
-            else
-                t.Fail();
-        }
-        return;
-    }
-    const qint64 backtrack = t.U16(sub + 2);
-    const qint64 inputAt = sub + 4 + 2 * backtrack;
-    const qint64 lookaheadAt = inputAt + 2 + 2 * qint64(t.U16(inputAt));
-    records(lookaheadAt + 2 + 2 * qint64(t.U16(lookaheadAt)));
-}
-
-// Every subtable of the lookups that shaping may apply: those of the features it does
-// not leave off, and those their contextual subtables call; false for a table not
-// understood.
+// Every subtable of the lookups of the features that shaping does not leave off; false
+// for a table not understood. A lookup that only a contextual rule calls needs no look:
+// it acts inside what the rule matched, and the rules are narrowed not to match.
 bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &kept, const Glyphs &glyphs)
 {
     if (bytes.isEmpty())
@@ -942,7 +871,6 @@ bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &ke
     const qint64 list = t.Offset16(0, 8);
     const quint16 lookups = t.U16(list);
     const int extension = positioning ? 9 : 7;
-    const int context = positioning ? 7 : 5, chain = positioning ? 8 : 6;
 
     // Features that vary with a variable face's axes: any lookup may be applied.
     std::vector<bool> applied(lookups, t.U16(2) == 1 && t.U32(10) != 0);
@@ -983,24 +911,6 @@ bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &ke
                 each(subType, sub);
         }
     };
-    // What the applied contextual lookups call is applied too, to the end of the chain.
-    for (bool more = true; more && !t.Bad();) {
-        more = false;
-        for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
-            if (!applied[l])
-                continue;
-            std::vector<bool> called(lookups);
-            subtables(l, [&](int type, qint64 sub) {
-                if (type == context || type == chain)
-                    CalledLookups(t, type == chain, sub, called);
-            });
-            for (quint16 c = 0; c < lookups; ++c) {
-                if (called[c] && !applied[c])
-                    applied[c] = more = true;
-            }
-        }
-    }
-
     Narrow narrow(t, kept, glyphs);
     for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
         if (!applied[l]) {

@@ -508,11 +508,11 @@ void TestFontTables::glyphsLeftAlone_data()
     gsub("alternates: left off", Lookups(1, Single(Cov({10})), "jalt"), {}, {10}, {});
     gsub("stylistic set: left off", Lookups(1, Single(Cov({10})), "ss03"), {}, {10}, {});
     gsub("an unknown feature: applied", Lookups(1, Single(Cov({10})), "zzzz"), {}, {}, {10});
-    // A chained rule on glyph 70 (not wanted) calling lookup 1, in no feature.
-    const QByteArray calls = Tab({3, 0, 1, -1, 0, 1, 0, 1}, {Cov({70})});
-    const QByteArray callsNothing = Tab({3, 0, 1, -1, 0, 0}, {Cov({70})});
-    gsub("a lookup a context calls", TwoLookups(6, calls, 1, Single(Cov({10}))), {}, {11}, {10});
-    gsub("a lookup nothing calls", TwoLookups(6, callsNothing, 1, Single(Cov({10}))), {}, {10, 11}, {});
+    // A chained rule on one glyph calling lookup 1, which is in no feature: what it
+    // would do happens only where the rule matches, and the rule is kept from matching.
+    const QByteArray calls = Tab({3, 0, 1, -1, 0, 1, 0, 1}, {Cov({11})});
+    gsub("a called lookup: its caller loses the glyph", TwoLookups(6, calls, 1, Single(Cov({10}))), {}, {10, 12},
+         {11});
     gsub("reverse chain: ahead goes",
          Lookups(8, Tab({1, -1, 1, -2, 1, -3, 1, 20}, {Cov({10}), Cov({44}), Cov({45})})), {10, 44}, {10, 44, 46},
          {45});
@@ -564,8 +564,6 @@ void TestFontTables::glyphsLeftAlone_data()
     refused("unknown positioning type", none, Lookups(10, Single(Cov({10}))));
     refused("version 2", Tab({2, 0, 0, 0, 10, 0}), none);
     refused("a feature calling a lookup not there", Tab({1, 0, 0, -1, -2}, {Features("liga"), Tab({0})}), none);
-    refused("a context calling a lookup not there",
-            Tab({1, 0, 0, -1, -2}, {Features("liga"), Tab({1, -1}, {Tab({6, 0, 1, -1}, {calls})})}), none);
     const QByteArray fine = Lookups(1, Single(Cov({10, 11})));
     refused("truncated", fine.left(fine.size() - 3), none);
     refused("coverage past the end", Lookups(1, Tab({1, 0x4000, 1})), none);
@@ -664,7 +662,7 @@ void TestFontTables::letterSlots()
         const int slot = LetterSlot(char16_t(u));
         if (slot < 0)
             continue;
-        QVERIFY2(slot < LetterSlots && !seen[slot], qPrintable(u"U+%1"_s.arg(u, 4, 16, u'0')));
+        QVERIFY2(slot < LetterSlots && !seen[slot], qPrintable(u"U+%1"_s.arg(u, 4, 16, QChar(u'0'))));
         seen[slot] = true;
         QCOMPARE(int(SlotLetter(slot)), u);
     }
