@@ -48,15 +48,17 @@ bool BlanksAddUp(const QFont &font, const QFontMetricsF &metrics);
 qsizetype TrailingBlanks(QStringView text);
 
 // Of the glyphs `worth` gives a value (0: not wanted; the size is 65536), the ones
-// kept so that no lookup of the tables can apply anywhere in a text made only of them;
-// their worth stays, the others' is 0. Every rule that could match such a text loses
-// the glyphs of its position worth least: a substitution's or a positioning's coverage,
-// a ligature's first glyph or a component, a contextual rule's input, backtrack or
-// lookahead (by glyph, by class, class 0 being every glyph its definition does not
-// list, or by coverage), a reverse chain's, a pair that adjusts anything (both glyphs),
-// the marks of the mark lookups with what they attach to, a cursive glyph, a legacy
-// kerning pair; glyphs defined as anything but a base go too. Nothing for tables not
-// understood or not read whole.
+// kept so that no lookup that shaping applies can match anywhere in a text made only of
+// them; their worth stays, the others' is 0. Every rule that could match such a text
+// loses the glyphs of its position worth least: a substitution's or a positioning's
+// coverage, a ligature's first glyph or a component, a contextual rule's input,
+// backtrack or lookahead (by glyph, by class, class 0 being every glyph its definition
+// does not list, or by coverage), a reverse chain's, a pair that adjusts anything, a
+// mark lookup's mark with what it attaches to, a cursive glyph, a legacy kerning pair;
+// glyphs defined as anything but a base go too. The lookups read are those of every
+// feature but the ones shaping leaves off unless asked (alternates, stylistic sets and
+// the like); a lookup only a contextual rule calls acts inside that rule's match, which
+// cannot happen. Nothing for tables not understood or not read whole.
 std::optional<std::vector<quint8>> GlyphsLeftAlone(const FaceTables &tables, std::vector<quint8> worth);
 
 // The characters whose widths may be added up within a word, one slot each: ASCII and
