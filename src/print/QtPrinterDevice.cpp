@@ -160,6 +160,10 @@ public:
     {
         return richtext::BlanksAddUp(PrinterFont(style), Metrics(style));
     }
+    richtext::LetterSet LettersAddUp(const settings::FontStyle &style) const override
+    {
+        return richtext::LettersAddUp(PrinterFont(style));
+    }
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const
@@ -335,6 +339,11 @@ bool QtPrinterDevice::BlanksAddUp(const settings::FontStyle &style) const
 {
     const StyleFont &font = FontOf(style);
     return richtext::BlanksAddUp(font.font, *font.metrics);
+}
+
+richtext::LetterSet QtPrinterDevice::LettersAddUp(const settings::FontStyle &style) const
+{
+    return richtext::LettersAddUp(FontOf(style).font);
 }
 
 double QtPrinterDevice::Ascent(const settings::FontStyle &font) const

@@ -42,6 +42,7 @@ public:
     double TwipsPerPixel() const override;
     std::unique_ptr<richtext::PrintMetrics> ForAnotherThread() const override;
     bool BlanksAddUp(const settings::FontStyle &style) const override;
+    richtext::LetterSet LettersAddUp(const settings::FontStyle &style) const override;
 
     // The printable area's top left corner on the page, in twips.
     double PageOffsetX() const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -469,7 +470,530 @@ bool DefinitionTouches(const QByteArray &bytes, quint16 space)
     return t.Bad() || kind > 1;
 }
 
+// A set of glyphs narrowed while the lookups are read: a rule that could match a text
+// made only of the glyphs still kept loses the glyphs of one of its positions (the ones
+// least worth keeping), so that it cannot. What a rule cannot match in a set it cannot
+// match in any part of it, so once every rule is read none can match: no lookup applies
+// anywhere in such a text, and its glyphs stay as the character map gave them.
+class Narrow final
+{
+public:
+    using Glyphs = std::vector<quint16>;
+
+    // `glyphs`: those `kept` has at the start.
+    Narrow(Table &t, std::vector<quint8> &kept, const Glyphs &glyphs)
+        : m_t(t), m_kept(kept), m_glyphs(glyphs)
+    {
+    }
+
+    // A coverage's glyphs in coverage order: the rule sets, pair sets and ligature sets
+    // follow it.
+    Glyphs CoverageGlyphs(qint64 coverage)
+    {
+        Glyphs glyphs;
+        const quint16 format = m_t.U16(coverage);
+        const quint16 count = m_t.U16(coverage + 2);
+        if (format == 1) {
+            for (quint16 i = 0; i < count && !m_t.Bad(); ++i)
+                glyphs.push_back(m_t.U16(coverage + 4 + 2 * qint64(i)));
+        } else if (format == 2) {
+            for (quint16 i = 0; i < count && !m_t.Bad(); ++i) {
+                const qint64 range = coverage + 4 + 6 * qint64(i);
+                const quint16 first = m_t.U16(range), last = m_t.U16(range + 2);
+                if (first > last || m_t.U16(range + 4) != glyphs.size())
+                    return m_t.Fail(), Glyphs();
+                for (quint32 g = first; g <= last; ++g)
+                    glyphs.push_back(quint16(g));
+            }
+        } else {
+            m_t.Fail();
+        }
+        return glyphs;
+    }
+
+    // The kept glyphs among `glyphs`.
+    Glyphs Kept(const Glyphs &glyphs) const
+    {
+        Glyphs kept;
+        for (const quint16 g : glyphs) {
+            if (m_kept[g])
+                kept.push_back(g);
+        }
+        return kept;
+    }
+    Glyphs Kept(quint16 glyph) const { return m_kept[glyph] ? Glyphs{glyph} : Glyphs(); }
+    Glyphs KeptCovered(qint64 coverage) { return Kept(CoverageGlyphs(coverage)); }
+
+    // Each glyph's class in a definition, 0 for the glyphs it does not list (class 0 is
+    // "all others"); `classDef` 0: every glyph in class 0.
+    std::vector<quint16> ClassesOf(qint64 classDef)
+    {
+        std::vector<quint16> classes(0x10000, 0);
+        if (classDef == 0)
+            return classes;
+        const quint16 format = m_t.U16(classDef);
+        if (format == 1) {
+            const quint16 start = m_t.U16(classDef + 2);
+            const quint16 count = m_t.U16(classDef + 4);
+            if (quint32(start) + count > 0x10000)
+                return m_t.Fail(), classes;
+            for (quint16 i = 0; i < count && !m_t.Bad(); ++i)
+                classes[start + i] = m_t.U16(classDef + 6 + 2 * qint64(i));
+        } else if (format == 2) {
+            const quint16 count = m_t.U16(classDef + 2);
+            for (quint16 i = 0; i < count && !m_t.Bad(); ++i) {
+                const qint64 range = classDef + 4 + 6 * qint64(i);
+                const quint16 first = m_t.U16(range), last = m_t.U16(range + 2), cls = m_t.U16(range + 4);
+                if (first > last)
+                    return m_t.Fail(), classes;
+                for (quint32 g = first; g <= last; ++g)
+                    classes[g] = cls;
+            }
+        } else {
+            m_t.Fail();
+        }
+        return classes;
+    }
+
+    // The kept glyphs of class `cls`, of those in `among` (all glyphs when null).
+    Glyphs KeptOfClass(const std::vector<quint16> &classes, quint16 cls, const Glyphs *among = nullptr) const
+    {
+        Glyphs kept;
+        for (const quint16 g : among ? *among : m_glyphs) {
+            if (m_kept[g] && classes[g] == cls)
+                kept.push_back(g);
+        }
+        return kept;
+    }
+
+    // A rule whose positions need these glyphs: where every position still has one, the
+    // position whose glyphs are worth least goes.
+    void Rule(const std::vector<Glyphs> &positions)
+    {
+        const Glyphs *least = nullptr;
+        int leastWorth = 0;
+        for (const Glyphs &position : positions) {
+            if (position.empty())
+                return;
+            int worth = 0;
+            for (const quint16 g : position)
+                worth = std::max<int>(worth, m_kept[g]);
+            if (!least || worth < leastWorth || (worth == leastWorth && position.size() < least->size())) {
+                least = &position;
+                leastWorth = worth;
+            }
+        }
+        if (least) {
+            for (const quint16 g : *least)
+                m_kept[g] = 0;
+        }
+    }
+
+    // The glyph sequences of a contextual or chained rule by glyph.
+    std::vector<Glyphs> SequenceByGlyph(qint64 at, qint64 count)
+    {
+        std::vector<Glyphs> positions;
+        for (qint64 i = 0; i < count && !m_t.Bad(); ++i)
+            positions.push_back(Kept(m_t.U16(at + 2 * i)));
+        return positions;
+    }
+    std::vector<Glyphs> SequenceByClass(qint64 at, qint64 count, const std::vector<quint16> &classes)
+    {
+        std::vector<Glyphs> positions;
+        for (qint64 i = 0; i < count && !m_t.Bad(); ++i)
+            positions.push_back(KeptOfClass(classes, m_t.U16(at + 2 * i)));
+        return positions;
+    }
+    std::vector<Glyphs> SequenceByCoverage(qint64 base, qint64 at, qint64 count)
+    {
+        std::vector<Glyphs> positions;
+        for (qint64 i = 0; i < count && !m_t.Bad(); ++i)
+            positions.push_back(KeptCovered(m_t.Offset16(base, at + 2 * i)));
+        return positions;
+    }
+
+    // A contextual subtable (substitution type 5, positioning type 7).
+    void Context(qint64 sub)
+    {
+        const quint16 format = m_t.U16(sub);
+        if (format == 1 || format == 2) {
+            const Glyphs covered = CoverageGlyphs(m_t.Offset16(sub, sub + 2));
+            const std::vector<quint16> classes =
+                format == 2 ? ClassesOf(m_t.Offset16(sub, sub + 4)) : std::vector<quint16>();
+            EachRule(sub, sub + (format == 2 ? 6 : 4), covered, format, classes, [&](qint64 rule, Glyphs first) {
+                const quint16 glyphs = m_t.U16(rule);
+                if (glyphs == 0)
+                    return m_t.Fail();
+                std::vector<Glyphs> positions{std::move(first)};
+                for (Glyphs &g : format == 1 ? SequenceByGlyph(rule + 4, glyphs - 1)
+                                             : SequenceByClass(rule + 4, glyphs - 1, classes))
+                    positions.push_back(std::move(g));
+                Rule(positions);
+            });
+            return;
+        }
+        if (format == 3)
+            return Rule(SequenceByCoverage(sub, sub + 6, m_t.U16(sub + 2)));
+        m_t.Fail();
+    }
+
+    // A chained contextual subtable (substitution type 6, positioning type 8).
+    void Chain(qint64 sub)
+    {
+        const quint16 format = m_t.U16(sub);
+        if (format == 1 || format == 2) {
+            const Glyphs covered = CoverageGlyphs(m_t.Offset16(sub, sub + 2));
+            std::vector<quint16> behind, input, ahead;
+            if (format == 2) {
+                behind = ClassesOf(m_t.Offset16(sub, sub + 4));
+                input = ClassesOf(m_t.Offset16(sub, sub + 6));
+                ahead = ClassesOf(m_t.Offset16(sub, sub + 8));
+            }
+            auto sequence = [&](qint64 at, qint64 count, const std::vector<quint16> &classes) {
+                return format == 1 ? SequenceByGlyph(at, count) : SequenceByClass(at, count, classes);
+            };
+            EachRule(sub, sub + (format == 2 ? 10 : 4), covered, format, input, [&](qint64 rule, Glyphs first) {
+                const qint64 backtrack = m_t.U16(rule);
+                std::vector<Glyphs> positions = sequence(rule + 2, backtrack, behind);
+                positions.push_back(std::move(first));
+                const qint64 inputAt = rule + 2 + 2 * backtrack;
+                const quint16 inputs = m_t.U16(inputAt);
+                if (inputs == 0)
+                    return m_t.Fail();
+                for (Glyphs &g : sequence(inputAt + 2, inputs - 1, input))
+                    positions.push_back(std::move(g));
+                const qint64 lookaheadAt = inputAt + 2 + 2 * (qint64(inputs) - 1);
+                for (Glyphs &g : sequence(lookaheadAt + 2, m_t.U16(lookaheadAt), ahead))
+                    positions.push_back(std::move(g));
+                Rule(positions);
+            });
+            return;
+        }
+        if (format == 3) {
+            const qint64 backtrack = m_t.U16(sub + 2);
+            std::vector<Glyphs> positions = SequenceByCoverage(sub, sub + 4, backtrack);
+            const qint64 inputAt = sub + 4 + 2 * backtrack;
+            const quint16 inputs = m_t.U16(inputAt);
+            if (inputs == 0)
+                return m_t.Fail();
+            for (Glyphs &g : SequenceByCoverage(sub, inputAt + 2, inputs))
+                positions.push_back(std::move(g));
+            const qint64 lookaheadAt = inputAt + 2 + 2 * qint64(inputs);
+            for (Glyphs &g : SequenceByCoverage(sub, lookaheadAt + 2, m_t.U16(lookaheadAt)))
+                positions.push_back(std::move(g));
+            return Rule(positions);
+        }
+        m_t.Fail();
+    }
+
+    void Substitution(int type, qint64 sub)
+    {
+        switch (type) {
+        case 1:  // single
+        case 2:  // multiple
+        case 3:  // alternate
+            if (m_t.U16(sub) != 1 && !(type == 1 && m_t.U16(sub) == 2))
+                return m_t.Fail();
+            return Rule({KeptCovered(m_t.Offset16(sub, sub + 2))});
+        case 4: {  // ligature: its first glyph and its components
+            if (m_t.U16(sub) != 1)
+                return m_t.Fail();
+            const Glyphs covered = CoverageGlyphs(m_t.Offset16(sub, sub + 2));
+            const quint16 sets = m_t.U16(sub + 4);
+            if (sets > covered.size())
+                return m_t.Fail();
+            for (quint16 s = 0; s < sets && !m_t.Bad(); ++s) {
+                const qint64 set = m_t.Offset16(sub, sub + 6 + 2 * qint64(s));
+                const quint16 ligatures = m_t.U16(set);
+                for (quint16 l = 0; l < ligatures && !m_t.Bad(); ++l) {
+                    const qint64 ligature = m_t.Offset16(set, set + 2 + 2 * qint64(l));
+                    const quint16 components = m_t.U16(ligature + 2);
+                    if (components == 0)
+                        return m_t.Fail();
+                    std::vector<Glyphs> positions{Kept(covered[s])};
+                    for (Glyphs &g : SequenceByGlyph(ligature + 4, components - 1))
+                        positions.push_back(std::move(g));
+                    Rule(positions);
+                }
+            }
+            return;
+        }
+        case 5: return Context(sub);
+        case 6: return Chain(sub);
+        case 8: {  // reverse chaining single
+            if (m_t.U16(sub) != 1)
+                return m_t.Fail();
+            const qint64 backtrack = m_t.U16(sub + 4);
+            std::vector<Glyphs> positions = SequenceByCoverage(sub, sub + 6, backtrack);
+            positions.push_back(KeptCovered(m_t.Offset16(sub, sub + 2)));
+            const qint64 lookaheadAt = sub + 6 + 2 * backtrack;
+            for (Glyphs &g : SequenceByCoverage(sub, lookaheadAt + 2, m_t.U16(lookaheadAt)))
+                positions.push_back(std::move(g));
+            return Rule(positions);
+        }
+        default: return m_t.Fail();
+        }
+    }
+
+    void Positioning(int type, qint64 sub)
+    {
+        switch (type) {
+        case 1:  // single adjustment
+        case 3:  // cursive
+            if (m_t.U16(sub) != 1 && !(type == 1 && m_t.U16(sub) == 2))
+                return m_t.Fail();
+            return Rule({KeptCovered(m_t.Offset16(sub, sub + 2))});
+        case 2: return Pairs(sub);
+        case 4:  // mark to base
+        case 5:  // mark to ligature
+        case 6:  // mark to mark
+            // These act at a glyph of their first coverage, a mark, and need the glyph it
+            // attaches to (of the second) before it.
+            if (m_t.U16(sub) != 1)
+                return m_t.Fail();
+            return Rule({KeptCovered(m_t.Offset16(sub, sub + 2)), KeptCovered(m_t.Offset16(sub, sub + 4))});
+        case 7: return Context(sub);
+        case 8: return Chain(sub);
+        default: return m_t.Fail();
+        }
+    }
+
+    // Pairs that adjust anything need both their glyphs.
+    void Pairs(qint64 sub)
+    {
+        const quint16 format = m_t.U16(sub);
+        const quint16 format1 = m_t.U16(sub + 4), format2 = m_t.U16(sub + 6);
+        if ((format1 | format2) & 0xFF00)
+            return m_t.Fail();
+        const int fields = ValueFields(format1) + ValueFields(format2);
+        const Glyphs covered = CoverageGlyphs(m_t.Offset16(sub, sub + 2));
+        if (format == 1) {
+            const quint16 sets = m_t.U16(sub + 8);
+            if (sets > covered.size())
+                return m_t.Fail();
+            const qint64 record = 2 * (1 + fields);
+            for (quint16 s = 0; s < sets && !m_t.Bad(); ++s) {
+                const qint64 set = m_t.Offset16(sub, sub + 10 + 2 * qint64(s));
+                const quint16 pairs = m_t.U16(set);
+                for (quint16 p = 0; p < pairs && !m_t.Bad(); ++p) {
+                    const qint64 at = set + 2 + record * p;
+                    if (NonZero(m_t, at + 2, fields))
+                        Rule({Kept(covered[s]), Kept(m_t.U16(at))});
+                }
+            }
+            return;
+        }
+        if (format != 2)
+            return m_t.Fail();
+        const std::vector<quint16> of1 = ClassesOf(m_t.Offset16(sub, sub + 8));
+        const std::vector<quint16> of2 = ClassesOf(m_t.Offset16(sub, sub + 10));
+        const quint16 classes1 = m_t.U16(sub + 12), classes2 = m_t.U16(sub + 14);
+        const qint64 record = 2 * qint64(fields);
+        if (classes1 > 0 && classes2 > 0 && record > 0)
+            m_t.U16(sub + 16 + record * qint64(classes1) * classes2 - 2);  // the last record is there
+        // A glyph of a class past the counts has no records: the font is not what it says.
+        for (const quint16 g : covered) {
+            if (of1[g] >= classes1)
+                Rule({Kept(g)});
+        }
+        for (const quint16 g : m_glyphs) {
+            if (of2[g] >= classes2)
+                Rule({Kept(g)});
+        }
+        for (quint16 c1 = 0; c1 < classes1 && !m_t.Bad(); ++c1) {
+            const Glyphs firsts = KeptOfClass(of1, c1, &covered);
+            if (firsts.empty())
+                continue;
+            for (quint16 c2 = 0; c2 < classes2 && !m_t.Bad(); ++c2) {
+                if (NonZero(m_t, sub + 16 + record * (qint64(c1) * classes2 + c2), fields))
+                    Rule({Kept(firsts), KeptOfClass(of2, c2)});
+            }
+        }
+    }
+
+private:
+    // Each rule of the rule sets of a contextual subtable of format 1 (a set per covered
+    // glyph) or 2 (a set per class of the first glyph), with the kept glyphs its first
+    // position takes.
+    template <typename Each>
+    void EachRule(qint64 sub, qint64 setsAt, const Glyphs &covered, quint16 format,
+                  const std::vector<quint16> &classes, Each each)
+    {
+        const quint16 sets = m_t.U16(setsAt);
+        if (format == 1 && sets > covered.size())
+            return m_t.Fail();
+        for (quint16 s = 0; s < sets && !m_t.Bad(); ++s) {
+            const qint64 set = OptionalOffset16(m_t, sub, setsAt + 2 + 2 * qint64(s));
+            if (set == 0)
+                continue;
+            const quint16 rules = m_t.U16(set);
+            for (quint16 r = 0; r < rules && !m_t.Bad(); ++r) {
+                const qint64 rule = m_t.Offset16(set, set + 2 + 2 * qint64(r));
+                each(rule, format == 1 ? Kept(covered[s]) : KeptOfClass(classes, s, &covered));
+            }
+        }
+    }
+
+    Table &m_t;
+    std::vector<quint8> &m_kept;
+    const Glyphs &m_glyphs;
+};
+
+using Glyphs = Narrow::Glyphs;
+
+// Features that shaping leaves off unless they are asked for, which nothing here does:
+// alternates, discretionary and historical forms, figures, case and small capitals,
+// stylistic sets and character variants.
+bool OffUnlessAsked(const char tag[4])
+{
+    static constexpr const char *off[] = {"aalt", "afrc", "c2pc", "c2sc", "case", "cpsp", "cswh", "dlig", "hist",
+                                          "hlig", "jalt", "lnum", "nalt", "onum", "ordn", "ornm", "pcap", "pnum",
+                                          "salt", "sinf", "smcp", "subs", "sups", "swsh", "titl", "tnum", "unic",
+                                          "zero"};
+    for (const char *known : off) {
+        if (std::memcmp(known, tag, 4) == 0)
+            return true;
+    }
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return ((tag[0] == 's' && tag[1] == 's') || (tag[0] == 'c' && tag[1] == 'v')) && digit(tag[2]) && digit(tag[3]);
+}
+
+// Every subtable of the lookups of the features that shaping does not leave off; false
+// for a table not understood. A lookup that only a contextual rule calls needs no look:
+// it acts inside what the rule matched, and the rules are narrowed not to match.
+bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &kept, const Glyphs &glyphs)
+{
+    if (bytes.isEmpty())
+        return true;
+    Table t(bytes);
+    if (t.U16(0) != 1 || t.U16(2) > 1)
+        return false;
+    const qint64 list = t.Offset16(0, 8);
+    const quint16 lookups = t.U16(list);
+    const int extension = positioning ? 9 : 7;
+
+    // Features that vary with a variable face's axes: any lookup may be applied.
+    std::vector<bool> applied(lookups, t.U16(2) == 1 && t.U32(10) != 0);
+    const qint64 features = OptionalOffset16(t, 0, 6);
+    const quint16 featureCount = features == 0 ? 0 : t.U16(features);
+    for (quint16 f = 0; f < featureCount && !t.Bad(); ++f) {
+        const qint64 record = features + 2 + 6 * qint64(f);
+        const char tag[4] = {char(t.U16(record) >> 8), char(t.U16(record) & 0xFF), char(t.U16(record + 2) >> 8),
+                             char(t.U16(record + 2) & 0xFF)};
+        const qint64 feature = t.Offset16(features, record + 4);
+        const quint16 count = t.U16(feature + 2);
+        for (quint16 i = 0; i < count && !t.Bad(); ++i) {
+            const quint16 lookup = t.U16(feature + 4 + 2 * qint64(i));
+            if (lookup >= lookups)
+                return false;
+            if (!OffUnlessAsked(tag))
+                applied[lookup] = true;
+        }
+    }
+
+    // Each lookup's subtables, unwrapped from their extensions.
+    auto subtables = [&](quint16 l, auto each) {
+        const qint64 lookup = t.Offset16(list, list + 2 + 2 * qint64(l));
+        const int type = t.U16(lookup);
+        const quint16 count = t.U16(lookup + 4);
+        for (quint16 s = 0; s < count && !t.Bad(); ++s) {
+            qint64 sub = t.Offset16(lookup, lookup + 6 + 2 * qint64(s));
+            int subType = type;
+            if (type == extension) {
+                if (t.U16(sub) != 1)
+                    return t.Fail();
+                subType = t.U16(sub + 2);
+                if (subType == extension)
+                    return t.Fail();
+                sub = t.Offset32(sub, sub + 4);
+            }
+            if (!t.Bad())
+                each(subType, sub);
+        }
+    };
+    Narrow narrow(t, kept, glyphs);
+    for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
+        if (!applied[l]) {
+            subtables(l, [](int, qint64) {});  // read whole all the same
+            continue;
+        }
+        subtables(l, [&](int type, qint64 sub) {
+            if (positioning)
+                narrow.Positioning(type, sub);
+            else
+                narrow.Substitution(type, sub);
+        });
+    }
+    return !t.Bad();
+}
+
+// Legacy kerning, format 0: a pair that moves anything needs both its glyphs.
+bool NarrowByKerning(const QByteArray &bytes, std::vector<quint8> &kept, const Glyphs &glyphs)
+{
+    if (bytes.isEmpty())
+        return true;
+    Table t(bytes);
+    if (t.U16(0) != 0)
+        return false;  // the other layout model's version, or unknown
+    Narrow narrow(t, kept, glyphs);
+    const quint16 subtables = t.U16(2);
+    qint64 at = 4;
+    for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
+        const quint16 length = t.U16(at + 2);
+        if (t.U16(at + 4) >> 8 != 0)
+            return false;
+        const quint16 pairs = t.U16(at + 6);
+        for (quint16 p = 0; p < pairs && !t.Bad(); ++p) {
+            const qint64 pair = at + 14 + 6 * qint64(p);
+            if (t.U16(pair + 4) != 0)
+                narrow.Rule({narrow.Kept(t.U16(pair)), narrow.Kept(t.U16(pair + 2))});
+        }
+        // Only the last subtable may be longer than its 16-bit length says.
+        const qint64 size = 14 + 6 * qint64(pairs);
+        if (s + 1 < subtables && size != length)
+            return false;
+        at += size;
+    }
+    return !t.Bad();
+}
+
+// Glyphs defined as anything but a base go: shaping zeroes a mark's advance, and the
+// other classes decide what lookups skip.
+bool NarrowByDefinitions(const QByteArray &bytes, std::vector<quint8> &kept, const Glyphs &glyphs)
+{
+    if (bytes.isEmpty())
+        return true;
+    Table t(bytes);
+    if (t.U16(0) != 1)
+        return false;
+    const qint64 at = OptionalOffset16(t, 0, 4);
+    if (at == 0)
+        return !t.Bad();
+    Narrow narrow(t, kept, glyphs);
+    const std::vector<quint16> classes = narrow.ClassesOf(at);
+    for (const quint16 g : glyphs) {
+        if (classes[g] > 1)
+            kept[g] = 0;
+    }
+    return !t.Bad();
+}
+
 } // namespace
+
+std::optional<std::vector<quint8>> GlyphsLeftAlone(const FaceTables &tables, std::vector<quint8> worth)
+{
+    if (tables.otherModel || worth.size() != 0x10000)
+        return std::nullopt;
+    Glyphs glyphs;
+    for (quint32 g = 0; g < 0x10000; ++g) {
+        if (worth[g])
+            glyphs.push_back(quint16(g));
+    }
+    if (!NarrowByDefinitions(tables.gdef, worth, glyphs) || !NarrowByKerning(tables.kern, worth, glyphs)
+        || !NarrowBy(tables.gsub, false, worth, glyphs) || !NarrowBy(tables.gpos, true, worth, glyphs))
+        return std::nullopt;
+    return worth;
+}
 
 bool SpaceStandsAlone(const FaceTables &tables, quint16 space)
 {
@@ -525,6 +1049,9 @@ QRawFont FaceOf(const QFont &font, const QString &text)
     return runs.size() == 1 && runs.front().glyphIndexes().size() == text.size() ? runs.front().rawFont() : QRawFont();
 }
 
+// Whether shaping puts every character of `text` in `face`.
+bool InOneFace(const QFont &font, const QString &text, const QRawFont &face);
+
 quint16 SpaceGlyph(const QRawFont &face)
 {
     const QList<quint32> glyphs = face.glyphIndexesForString(u" "_s);
@@ -540,6 +1067,26 @@ bool SameFace(const QRawFont &a, const QRawFont &b)
         && a.fontTable("head") == b.fontTable("head") && a.fontTable("cmap") == b.fontTable("cmap")
         && a.fontTable("hmtx") == b.fontTable("hmtx") && a.fontTable("GSUB") == b.fontTable("GSUB")
         && a.fontTable("GPOS") == b.fontTable("GPOS") && a.fontTable("kern") == b.fontTable("kern");
+}
+
+bool InOneFace(const QFont &font, const QString &text, const QRawFont &face)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun &run : runs) {
+        if (!SameFace(run.rawFont(), face))
+            return false;
+        glyphs += run.glyphIndexes().size();
+    }
+    return layout.lineCount() == 1 && glyphs == text.size();
 }
 
 bool FaceLeavesSpace(const QRawFont &face)
@@ -601,6 +1148,135 @@ bool BlanksAddUp(const QFont &font, const QFontMetricsF &metrics)
             return false;
     }
     return blank > 0;
+}
+
+char16_t SlotLetter(int slot)
+{
+    if (slot < 94)
+        return char16_t(0x21 + slot);
+    if (slot < 189)
+        return char16_t(0xA1 + slot - 94);
+    if (slot < 244)
+        return char16_t(0x05BE + slot - 189);
+    if (slot < 323)
+        return char16_t(0x2010 + slot - 244);
+    if (slot < LegacySlot)
+        return char16_t(0x20A0 + slot - 323);
+    return char16_t(0xF000 + slot - LegacySlot);
+}
+
+namespace {
+
+// Of the slots' characters, those that shaping keeps as they are and in their order
+// whatever their neighbours: letters of the two scripts and neutrals that no mirroring,
+// decomposition, mark or break rule reaches.
+bool SummableLetter(char16_t u)
+{
+    const QChar c(u);
+    if (c.hasMirrored() || c.decompositionTag() != QChar::NoDecomposition || c.combiningClass() != 0
+        || c.isSpace() || c.isMark() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+        || u == 0xAD)
+        return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Hebrew: return true;
+    default: return false;
+    }
+}
+
+// Per font: the slots whose glyphs the face of the blank, the Latin and the Hebrew
+// letter has and leaves alone.
+LetterSet FaceLetters(const QFont &font)
+{
+    static std::mutex lock;
+    static QHash<QString, LetterSet> known;
+    const QString key = font.key();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return it.value();
+    }
+    LetterSet letters;
+    const QRawFont face = FaceOf(font, u" "_s);
+    bool one = face.isValid() && !face.fontTable("head").isEmpty() && !face.fontTable("hmtx").isEmpty();
+    for (const QString &letter : {u"a"_s, u"א"_s})
+        one = one && SameFace(FaceOf(font, letter), face);
+    if (one) {
+        FaceTables tables;
+        tables.gsub = face.fontTable("GSUB");
+        tables.gpos = face.fontTable("GPOS");
+        tables.gdef = face.fontTable("GDEF");
+        tables.kern = face.fontTable("kern");
+        for (const char *tag : {"morx", "mort", "kerx", "trak"})
+            tables.otherModel = tables.otherModel || !face.fontTable(tag).isEmpty();
+        // The characters shaped in this face, each glyph worth what its most wanted
+        // character is: a Hebrew letter most, then Latin letters and digits.
+        std::vector<quint8> worth(0x10000, 0);
+        std::array<quint16, LegacySlot> glyphOf{};
+        QString summable;
+        for (int slot = 0; slot < LegacySlot; ++slot) {
+            if (SummableLetter(SlotLetter(slot)))
+                summable.append(QChar(SlotLetter(slot)));
+        }
+        // One glyph a character: none of the slots' characters is a surrogate.
+        const QList<quint32> glyphs = face.glyphIndexesForString(summable);
+        if (glyphs.size() != summable.size())
+            return LetterSet();
+        QString all;
+        for (qsizetype i = 0; i < summable.size(); ++i) {
+            if (glyphs[i] == 0 || glyphs[i] > 0xFFFF)
+                continue;
+            glyphOf[size_t(LetterSlot(summable[i].unicode()))] = quint16(glyphs[i]);
+            all.append(summable[i]);
+        }
+        // Shaped together in the face, as they mostly are: then each is; otherwise each
+        // alone.
+        const bool together = InOneFace(font, all, face);
+        for (int slot = 0; slot < LegacySlot; ++slot) {
+            const quint16 glyph = glyphOf[size_t(slot)];
+            if (glyph == 0)
+                continue;
+            const QChar c(SlotLetter(slot));
+            if (!together && !SameFace(FaceOf(font, QString(c)), face)) {
+                glyphOf[size_t(slot)] = 0;
+                continue;
+            }
+            const quint8 want = c.script() == QChar::Script_Hebrew && c.isLetter() ? 3 : c.isLetterOrNumber() ? 2 : 1;
+            worth[glyph] = std::max(worth[glyph], want);
+        }
+        if (const auto kept = GlyphsLeftAlone(tables, std::move(worth))) {
+            for (int slot = 0; slot < LegacySlot; ++slot)
+                letters[size_t(slot)] = glyphOf[size_t(slot)] != 0 && (*kept)[glyphOf[size_t(slot)]] != 0;
+            for (int b = 0; b < 256; ++b) {
+                const QString decoded = core::LegacyToUnicode(QString(QChar(char16_t(0xF000 + b))));
+                letters[size_t(LegacySlot + b)] = !decoded.isEmpty()
+                    && std::all_of(decoded.cbegin(), decoded.cend(), [&](QChar c) {
+                           const int slot = LetterSlot(c.unicode());
+                           return slot >= 0 && slot < LegacySlot && letters[size_t(slot)];
+                       });
+            }
+        }
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    if (known.size() < 256)
+        known.insert(key, letters);
+    return letters;
+}
+
+} // namespace
+
+const std::vector<QString> &ProbeWords()
+{
+    static const std::vector<QString> words{u"אברהם"_s, u"שלום,"_s, u"Wave"_s, u"office"_s, u"1834."_s,
+                                            u"abcשלום"_s, u"רמב\u05f4ם"_s, u"“To.”"_s, u"₪5"_s};
+    return words;
+}
+
+LetterSet LettersAddUp(const QFont &font)
+{
+    return FaceLetters(font);
 }
 
 qsizetype TrailingBlanks(QStringView text)

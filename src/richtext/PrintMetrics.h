@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FontTables.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,6 +30,10 @@ public:
     // width of the text before them plus TextWidth(" ") per blank, so that it need not be
     // shaped; false when that is not known.
     virtual bool BlanksAddUp(const settings::FontStyle &) const { return false; }
+    // The characters (by LetterSlot) whose TextWidth adds up within a word made only of
+    // them, as LettersAddUp finds for the font these measure `style` with; none when that
+    // is not known.
+    virtual LetterSet LettersAddUp(const settings::FontStyle &) const { return {}; }
 };
 
 } // namespace mavrelon::richtext

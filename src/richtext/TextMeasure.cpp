@@ -24,17 +24,36 @@ QString Owned(const QString &text)
     return text.isDetached() || text.isEmpty() ? text : QString(text.constData(), text.size());
 }
 
-// The width of " " in each style whose trailing blanks add up, −1 in the others; worked
-// out once for styles alike (the view's styles repeat a face and size).
+// What `of` gives for each style, worked out once for styles alike (the view's styles
+// repeat a face and size).
+template <typename Of>
+auto PerStyle(const std::array<settings::FontStyle, StyleCount> &styles, Of of)
+{
+    std::array<decltype(of(0)), StyleCount> values{};
+    for (int k = 0; k < StyleCount; ++k) {
+        const auto same = std::find(styles.cbegin(), styles.cbegin() + k, styles[k]);
+        values[k] = same != styles.cbegin() + k ? values[size_t(same - styles.cbegin())] : of(k);
+    }
+    return values;
+}
+
+// The width of " " in each style whose trailing blanks add up, −1 in the others.
 template <typename Width>
 std::array<double, StyleCount> BlankWidths(const std::array<settings::FontStyle, StyleCount> &styles, Width width)
 {
-    std::array<double, StyleCount> blanks{};
-    for (int k = 0; k < StyleCount; ++k) {
-        const auto same = std::find(styles.cbegin(), styles.cbegin() + k, styles[k]);
-        blanks[k] = same != styles.cbegin() + k ? blanks[size_t(same - styles.cbegin())] : width(k);
-    }
-    return blanks;
+    return PerStyle(styles, width);
+}
+
+// The styles' letter widths one after the other.
+template <typename Widths>
+std::vector<double> AllLetterWidths(const std::array<settings::FontStyle, StyleCount> &styles, Widths widths)
+{
+    const auto each = PerStyle(styles, widths);
+    std::vector<double> all;
+    all.reserve(size_t(StyleCount) * LetterSlots);
+    for (const std::vector<double> &one : each)
+        all.insert(all.end(), one.cbegin(), one.cend());
+    return all;
 }
 
 // The text without its last `blanks` characters, lent for the call.
@@ -272,11 +291,17 @@ ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &
     m_blanks = BlankWidths(styles, [this](int k) {
         return BlanksAddUp(m_fonts[k], *m_metrics[k]) ? m_metrics[k]->horizontalAdvance(u" "_s) : -1.0;
     });
+    m_letters = AllLetterWidths(styles, [this](int k) {
+        const QFontMetricsF &fm = *m_metrics[k];
+        return LetterWidths(LettersAddUp(m_fonts[k]),
+                            [&](const QString &text) { return fm.horizontalAdvance(DrawableText(text)); });
+    });
 }
 
 ScreenMeasure::ScreenMeasure(const std::array<settings::FontStyle, StyleCount> &styles, const ScreenMeasure &model,
                              SharedWidths *shared)
-    : m_ascents(model.m_ascents), m_descents(model.m_descents), m_blanks(model.m_blanks), m_shared(shared),
+    : m_ascents(model.m_ascents), m_descents(model.m_descents), m_blanks(model.m_blanks),
+      m_letters(model.m_letters), m_shared(shared),
       m_average(model.m_average), m_dpi(model.m_dpi)
 {
     MakeFonts(styles);
@@ -290,6 +315,13 @@ double ScreenMeasure::Width(const QString &text, int style) const
         if (const qsizetype blanks = TrailingBlanks(text))
             return Width(Before(text, blanks), k) + double(blanks) * m_blanks[k];
     }
+    // A word of letters the face leaves alone: their advances, as shaping adds them.
+    double letters = 0;
+    const auto alone = [&](int slot) {
+        return m_metrics[k]->horizontalAdvance(DrawableText(QString(QChar(SlotLetter(slot)))));
+    };
+    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters, alone))
+        return letters;
     if (m_shared)
         return SharedWidth(text, k);
     auto &cache = m_cache[k];
@@ -339,6 +371,10 @@ PrintMeasure::PrintMeasure(const std::array<settings::FontStyle, StyleCount> &st
     m_blanks = BlankWidths(m_styles, [this](int k) {
         return m_metrics.BlanksAddUp(m_styles[k]) ? m_metrics.TextWidth(u" "_s, m_styles[k]) : -1.0;
     });
+    m_letters = AllLetterWidths(m_styles, [this](int k) {
+        return LetterWidths(m_metrics.LettersAddUp(m_styles[k]),
+                            [&](const QString &text) { return m_metrics.TextWidth(text, m_styles[k]); });
+    });
 }
 
 double PrintMeasure::Width(const QString &text, int style) const
@@ -349,6 +385,10 @@ double PrintMeasure::Width(const QString &text, int style) const
         if (const qsizetype blanks = TrailingBlanks(text))
             return Width(Before(text, blanks), k) + double(blanks) * m_blanks[k];
     }
+    double letters = 0;
+    const auto alone = [&](int slot) { return m_metrics.TextWidth(QString(QChar(SlotLetter(slot))), Style(k)); };
+    if (AddLetters(text, m_letters.data() + qsizetype(k) * LetterSlots, &letters, alone))
+        return letters;
     if (m_shared) {
         double w = 0;
         if (m_shared->Find(text, k, &w))
@@ -425,6 +465,11 @@ double DefaultPrintMetrics::TextWidth(const QString &text, const settings::FontS
 bool DefaultPrintMetrics::BlanksAddUp(const settings::FontStyle &style) const
 {
     return richtext::BlanksAddUp(TwipsFont(style), Metrics(style));
+}
+
+LetterSet DefaultPrintMetrics::LettersAddUp(const settings::FontStyle &style) const
+{
+    return richtext::LettersAddUp(TwipsFont(style));
 }
 
 double DefaultPrintMetrics::TextHeight(const QString &, const settings::FontStyle &style) const

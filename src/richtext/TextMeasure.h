@@ -122,6 +122,9 @@ private:
     // The width of " " in a style whose trailing blanks add up (BlanksAddUp), −1 where
     // they are shaped with their text.
     std::array<double, StyleCount> m_blanks{};
+    // Per style, LetterSlots widths of the characters that add up within a word
+    // (LettersAddUp), −1 for the others; each measured when first met.
+    mutable std::vector<double> m_letters;
     SharedWidths *m_shared = nullptr;
     double m_average = 0;
     double m_dpi = 96;
@@ -148,6 +151,7 @@ private:
     std::array<settings::FontStyle, StyleCount> m_styles;
     const PrintMetrics &m_metrics;
     std::array<double, StyleCount> m_blanks{};  // as the screen's
+    mutable std::vector<double> m_letters;      // as the screen's
     SharedWidths *m_shared = nullptr;
     mutable std::array<QHash<QString, double>, StyleCount> m_cache;
     mutable std::array<double, StyleCount> m_heights = [] {
@@ -168,6 +172,7 @@ public:
     double TwipsPerPixel() const override { return 1440.0 / 600.0; }
     std::unique_ptr<PrintMetrics> ForAnotherThread() const override { return std::make_unique<DefaultPrintMetrics>(); }
     bool BlanksAddUp(const settings::FontStyle &style) const override;
+    LetterSet LettersAddUp(const settings::FontStyle &style) const override;
 
 private:
     const QFontMetricsF &Metrics(const settings::FontStyle &style) const;

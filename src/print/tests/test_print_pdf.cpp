@@ -445,10 +445,15 @@ private slots:
         QTest::newRow("digits and Hebrew") << u"1834אב"_s;
         QTest::newRow("punctuation") << u"(ורמייזא),"_s;
         QTest::newRow("one letter") << u"ו"_s;
+        QTest::newRow("unpointed legacy layout") << core::ToMultimodeCodes(u"יעקב"_s);
+        QTest::newRow("wide letters") << u"אדהכלםרת"_s;
+        QTest::newRow("Hebrew punctuation") << u"רמב\u05f4ם׳־ל"_s;
+        QTest::newRow("quotes and shekel") << u"“₪5”"_s;
     }
 
-    // The printer's widths, on its thread and on another: where its metrics let the blanks
-    // add up, the print measure's width of a word with blanks is bit for bit the shaped one.
+    // The printer's widths, on its thread and on another: the print measure's width of a
+    // word, and where its metrics let the blanks add up of the word with blanks, is bit for
+    // bit the shaped one.
     void blanksAddUpOnThePrinter()
     {
         QFETCH(QString, word);
@@ -462,9 +467,9 @@ private slots:
         auto check = [&](const richtext::PrintMetrics &metrics, QStringList &wrong) {
             const richtext::PrintMeasure measure(styles, metrics);
             for (int style = 0; style < richtext::StyleCount; ++style) {
-                if (!metrics.BlanksAddUp(styles[style]))
-                    continue;
-                for (int blanks = 1; blanks <= 3; ++blanks) {
+                // The word alone, whose letters may add up, then with blanks.
+                const int most = metrics.BlanksAddUp(styles[style]) ? 3 : 0;
+                for (int blanks = 0; blanks <= most; ++blanks) {
                     const QString text = word + QString(blanks, u' ');
                     const double shaped = metrics.TextWidth(text, styles[style]);
                     const double derived = measure.Width(text, style);
