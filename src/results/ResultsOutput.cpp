@@ -116,8 +116,8 @@ public:
     bool Cancelled() const { return m_cancelled.load(); }
 
     // For the writer: the next batch, in place of `batch` (given back once written);
-    // false at the end.
-    bool Next(Batch &batch)
+    // false at the end. Calls `idle` first where it has to wait for it.
+    bool Next(Batch &batch, const std::function<void()> &idle)
     {
         std::unique_lock<std::mutex> guard(m_lock);
         if (m_holding) {
@@ -127,6 +127,11 @@ public:
             m_room.notify_one();
         }
         batch = Batch();
+        if (m_full.empty() && !m_closed) {
+            guard.unlock();
+            idle();
+            guard.lock();
+        }
         m_ready.wait(guard, [this] { return !m_full.empty() || m_closed; });
         if (m_full.empty())
             return false;
@@ -259,7 +264,7 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
 
     const std::unique_ptr<richtext::ExportWriter> writer = richtext::ExportWriter::Create(header, request);
     Batch batch;
-    while (queue.Next(batch)) {
+    while (queue.Next(batch, [&writer] { writer->Idle(); })) {
         size_t at = 0;
         for (const Step &s : batch.steps) {
             if (s.header >= 0)

@@ -297,6 +297,9 @@ public:
             WriteLaidOut(write, true);
     }
 
+    // The paragraphs added so far go to the threads now, not with the next ones.
+    void Hand() { Publish(); }
+
     void TakeSpent(std::vector<Paragraph> &spent)
     {
         for (Paragraph &p : m_spent)
@@ -485,6 +488,7 @@ public:
     void Add(const Paragraph &p, const Write &write) { m_ahead.Add(p, write); }
     void Add(Paragraph &&p, const Write &write) { m_ahead.Add(std::move(p), write); }
     void TakeSpent(std::vector<Paragraph> &spent) { m_ahead.TakeSpent(spent); }
+    void Hand() { m_ahead.Hand(); }
     quint32 Colors() const { return m_ahead.Colors(); }
     void Flush(const Write &write) { m_ahead.Flush(write); }
 
@@ -509,6 +513,7 @@ public:
             m_ahead.Add(std::move(p), m_write);
     }
     void TakeSpent(std::vector<Paragraph> &spent) override { m_ahead.TakeSpent(spent); }
+    void Idle() override { m_ahead.Hand(); }
 
 protected:
     ScreenWriter(const Document &doc, const ExportRequest &r, ScreenAhead::Prepare prepare = nullptr)
@@ -941,6 +946,7 @@ public:
             m_ahead.Add(std::move(p), m_write);
     }
     void TakeSpent(std::vector<Paragraph> &spent) override { m_ahead.TakeSpent(spent); }
+    void Idle() override { m_ahead.Hand(); }
 
     QString Finish() override
     {
@@ -1035,6 +1041,10 @@ void ExportWriter::Add(Paragraph &&paragraph)
 }
 
 void ExportWriter::TakeSpent(std::vector<Paragraph> &)
+{
+}
+
+void ExportWriter::Idle()
 {
 }
 

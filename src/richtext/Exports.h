@@ -57,6 +57,9 @@ public:
     // Appends to `spent` the paragraphs given to Add(Paragraph &&) that were kept, are
     // written and are held no more.
     virtual void TakeSpent(std::vector<Paragraph> &spent);
+    // The caller waits for more paragraphs: those added are laid out meanwhile, not held
+    // to go with the next.
+    virtual void Idle();
     // What is final of the export so far, given that the paragraphs still to come use
     // no colour pair outside `colorsToCome` (bit k for "Ck"): the RTF's colour table,
     // which comes first, lists the colours in the order the text uses them.
