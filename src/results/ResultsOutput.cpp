@@ -41,18 +41,19 @@ bool ColorsFrom(const ForEachSource &sources, const ResultsDocumentWriter &write
 constexpr qint32 HeldBeforeReading = 64;
 
 // One source's paragraphs as the markup thread hands them on: those of its batch up to
-// `end` (from where the one before ended), the colour pairs that may come after them, and
-// the header they are read with where it changed.
+// `end` (from where the one before ended), and the header they are read with where it
+// changed.
 struct Step final {
     size_t end = 0;
-    quint32 toCome = 0;
     int header = -1;  // in Batch::headers; -1: the one before
 };
 
+// The sources' steps, and the colour pairs that may come after the last.
 struct Batch final {
     std::vector<richtext::Paragraph> paragraphs;
     std::vector<Step> steps;
     std::vector<richtext::DocumentHeader> headers;
+    quint32 toCome = 0;
 
     bool Empty() const { return steps.empty(); }
     void Clear()
@@ -60,6 +61,7 @@ struct Batch final {
         paragraphs.clear();
         steps.clear();
         headers.clear();
+        toCome = 0;
     }
 };
 
@@ -207,13 +209,14 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
             Batch &batch = queue.Filling();
             for (richtext::Paragraph &p : reader.TakeParagraphs())
                 batch.paragraphs.push_back(std::move(p));
-            Step s{batch.paragraphs.size(), toCome, -1};
+            Step s{batch.paragraphs.size(), -1};
             if (!(reader.document().header == last)) {
                 last = reader.document().header;
                 s.header = int(batch.headers.size());
                 batch.headers.push_back(last);
             }
             batch.steps.push_back(s);
+            batch.toCome = toCome;
         };
         QString piece;
         read = sources([&](const SourceFields &source) {
@@ -271,11 +274,12 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
                 header.header = batch.headers[size_t(s.header)];
             for (; at < s.end; ++at)
                 writer->Add(std::move(batch.paragraphs[at]));
-            const QString text = writer->Take(s.toCome);
-            if (!text.isEmpty()) {
-                write(text);
-                written = true;
-            }
+        }
+        // A piece a batch: each piece is a write of its own.
+        const QString text = writer->Take(batch.toCome);
+        if (!text.isEmpty()) {
+            write(text);
+            written = true;
         }
         // What is left of the batch and the paragraphs written since go back to the maker.
         writer->TakeSpent(batch.paragraphs);

@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("source 63") << 63 << 1 << 1;
         QTest::newRow("source 64") << 64 << 1 << 2;
         QTest::newRow("source 65") << 65 << 1 << 2;
-        QTest::newRow("source 119") << 119 << 1 << 2;
+        QTest::newRow("source 199") << 199 << 1 << 2;
         QTest::newRow("none") << 0 << 1 << 2;
         QTest::newRow("source 30, layout threads") << 30 << 4 << 0;
         QTest::newRow("source 100, layout threads") << 100 << 4 << 2;
@@ -272,7 +272,7 @@ private slots:
         QFETCH(int, firstMarked);
         QFETCH(int, threads);
         QFETCH(int, readings);
-        const QList<results::SourceFields> sources = Sources(120, firstMarked);
+        const QList<results::SourceFields> sources = Sources(200, firstMarked);
         const results::ForEachSource each = Each(sources);
         int read = 0;
         const results::ForEachSource counted = [&](const std::function<void(const results::SourceFields &)> &source) {
@@ -281,7 +281,7 @@ private slots:
         };
         const richtext::ExportRequest request = Request(richtext::ExportKind::RichText, threads);
         const Streamed streamed = Export(counted, request);
-        QCOMPARE(streamed.count, 120);
+        QCOMPARE(streamed.count, 200);
         QCOMPARE(streamed.text, richtext::ExportDocument(Whole(sources), request));
         if (readings > 0)
             QCOMPARE(read, readings);
