@@ -18,6 +18,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -246,8 +249,11 @@ public:
         }
     }
 
-    // Writes the paragraph, or hands it to the threads and writes those laid out.
-    void Add(const Paragraph &p, const Write &write)
+    // Writes the paragraph, or hands it to the threads and writes those laid out. A
+    // paragraph given (an rvalue) and handed to the threads is kept for TakeSpent once
+    // written; one written at once is left with the caller.
+    template <typename P>
+    void Add(P &&p, const Write &write)
     {
         if (m_threads < 2 || m_seen < MinParallel) {
             ++m_seen;
@@ -259,10 +265,11 @@ public:
         if (m_added - m_written == qint64(m_slots.size()))
             WriteLaidOut(write, true);
         Slot &slot = SlotOf(m_added);
-        slot.paragraph = p;
+        slot.paragraph = std::forward<P>(p);
+        slot.given = std::is_rvalue_reference_v<P &&>;
         slot.header = HeaderNow();
         slot.colors = 0;
-        for (const Segment &seg : p.segments) {
+        for (const Segment &seg : slot.paragraph.segments) {
             for (const Run &run : seg.runs)
                 slot.colors |= run.color >= 0 && run.color < 32 ? 1u << run.color : 0u;
         }
@@ -290,6 +297,16 @@ public:
             WriteLaidOut(write, true);
     }
 
+    // The paragraphs added so far go to the threads now, not with the next ones.
+    void Hand() { Publish(); }
+
+    void TakeSpent(std::vector<Paragraph> &spent)
+    {
+        for (Paragraph &p : m_spent)
+            spent.push_back(std::move(p));
+        m_spent.clear();
+    }
+
 private:
     // So many go straight through: a document of a few sources is laid out here whole,
     // with the fonts this thread has made, before the threads have theirs.
@@ -302,6 +319,7 @@ private:
         std::shared_ptr<const Document> header;
         Shown shown;
         quint32 colors = 0;
+        bool given = false;  // the paragraph goes to m_spent once written
         std::atomic<bool> done = false;
     };
 
@@ -354,6 +372,8 @@ private:
             write(slot.paragraph, slot.shown);
             for (quint32 c = slot.colors; c != 0; c &= c - 1)
                 --m_colorCounts[std::countr_zero(c)];
+            if (slot.given)
+                m_spent.push_back(std::move(slot.paragraph));
             slot.paragraph = Paragraph();
             slot.header.reset();
             Empty(slot.shown);
@@ -423,6 +443,7 @@ private:
     Shown m_here;               // for the paragraphs laid out on the calling thread
     std::shared_ptr<const Document> m_header;
     std::array<int, 32> m_colorCounts{};
+    std::vector<Paragraph> m_spent;  // given, written, not yet taken
     int m_seen = 0;
     qint64 m_added = 0, m_written = 0;  // the writer's own
     std::vector<std::thread> m_workers;  // thread k + 1 started by thread k, under m_lock
@@ -465,6 +486,9 @@ public:
     {
     }
     void Add(const Paragraph &p, const Write &write) { m_ahead.Add(p, write); }
+    void Add(Paragraph &&p, const Write &write) { m_ahead.Add(std::move(p), write); }
+    void TakeSpent(std::vector<Paragraph> &spent) { m_ahead.TakeSpent(spent); }
+    void Hand() { m_ahead.Hand(); }
     quint32 Colors() const { return m_ahead.Colors(); }
     void Flush(const Write &write) { m_ahead.Flush(write); }
 
@@ -483,6 +507,13 @@ public:
         if (Included(p, m_request))
             m_ahead.Add(p, m_write);
     }
+    void Add(Paragraph &&p) override
+    {
+        if (Included(p, m_request))
+            m_ahead.Add(std::move(p), m_write);
+    }
+    void TakeSpent(std::vector<Paragraph> &spent) override { m_ahead.TakeSpent(spent); }
+    void Idle() override { m_ahead.Hand(); }
 
 protected:
     ScreenWriter(const Document &doc, const ExportRequest &r, ScreenAhead::Prepare prepare = nullptr)
@@ -909,6 +940,13 @@ public:
         if (Included(p, m_request))
             m_ahead.Add(p, m_write);
     }
+    void Add(Paragraph &&p) override
+    {
+        if (Included(p, m_request))
+            m_ahead.Add(std::move(p), m_write);
+    }
+    void TakeSpent(std::vector<Paragraph> &spent) override { m_ahead.TakeSpent(spent); }
+    void Idle() override { m_ahead.Hand(); }
 
     QString Finish() override
     {
@@ -996,6 +1034,19 @@ private:
 } // namespace
 
 ExportWriter::~ExportWriter() = default;
+
+void ExportWriter::Add(Paragraph &&paragraph)
+{
+    Add(std::as_const(paragraph));
+}
+
+void ExportWriter::TakeSpent(std::vector<Paragraph> &)
+{
+}
+
+void ExportWriter::Idle()
+{
+}
 
 QString ExportWriter::Take(quint32)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The exports of a laid-out document: plain text (CR LF line ends), RTF and HTML for the
 // clipboard, and the print text that the print engine prints line by line. Plain text,
@@ -49,6 +50,16 @@ public:
     virtual ~ExportWriter();
 
     virtual void Add(const Paragraph &paragraph) = 0;
+    // The same for a paragraph the caller lets go of. What the writer keeps of it while it
+    // is laid out comes back through TakeSpent, for the caller to free on the thread that
+    // made it (freeing it on another costs that thread's allocator a lock).
+    virtual void Add(Paragraph &&paragraph);
+    // Appends to `spent` the paragraphs given to Add(Paragraph &&) that were kept, are
+    // written and are held no more.
+    virtual void TakeSpent(std::vector<Paragraph> &spent);
+    // The caller waits for more paragraphs: those added are laid out meanwhile, not held
+    // to go with the next.
+    virtual void Idle();
     // What is final of the export so far, given that the paragraphs still to come use
     // no colour pair outside `colorsToCome` (bit k for "Ck"): the RTF's colour table,
     // which comes first, lists the colours in the order the text uses them.
