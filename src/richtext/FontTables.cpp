@@ -426,35 +426,47 @@ bool LookupsTouch(const QByteArray &bytes, bool positioning, quint16 space)
     return t.Bad();
 }
 
+// The pairs of a legacy kerning table, format 0 only: `pair(left, right, value)` for each
+// until it returns true. False for a table not understood or not read to its end.
+template <typename Pair>
+bool ReadKerning(Table &t, Pair pair)
+{
+    if (t.U16(0) != 0)
+        return false;  // the other layout model's version, or unknown
+    const quint16 subtables = t.U16(2);
+    qint64 at = 4;
+    for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
+        const quint16 length = t.U16(at + 2);
+        if (t.U16(at + 4) >> 8 != 0)
+            return false;
+        const quint16 pairs = t.U16(at + 6);
+        for (quint16 p = 0; p < pairs && !t.Bad(); ++p) {
+            const qint64 record = at + 14 + 6 * qint64(p);
+            if (pair(t.U16(record), t.U16(record + 2), t.U16(record + 4)))
+                return !t.Bad();
+        }
+        // A subtable's length is 16 bits and overflows on long ones: only the last one
+        // may be longer than it says.
+        const qint64 size = 14 + 6 * qint64(pairs);
+        if (s + 1 < subtables && size != length)
+            return false;
+        at += size;
+    }
+    return !t.Bad();
+}
+
 // The legacy kerning table: format 0 pairs only, none with the space on either side.
 bool KerningTouches(const QByteArray &bytes, quint16 space)
 {
     if (bytes.isEmpty())
         return false;
     Table t(bytes);
-    if (t.U16(0) != 0)
-        return true;  // the other layout model's version, or unknown
-    const quint16 subtables = t.U16(2);
-    qint64 at = 4;
-    for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
-        const quint16 length = t.U16(at + 2);
-        const quint16 coverage = t.U16(at + 4);
-        if (coverage >> 8 != 0)
-            return true;
-        const quint16 pairs = t.U16(at + 6);
-        for (quint16 p = 0; p < pairs && !t.Bad(); ++p) {
-            const qint64 pair = at + 14 + 6 * qint64(p);
-            if (t.U16(pair) == space || t.U16(pair + 2) == space)
-                return true;
-        }
-        // A subtable's length is 16 bits and overflows on long ones: only the last one
-        // may be longer than it says.
-        const qint64 size = 14 + 6 * qint64(pairs);
-        if (s + 1 < subtables && size != length)
-            return true;
-        at += size;
-    }
-    return t.Bad();
+    bool touched = false;
+    const bool read = ReadKerning(t, [&](quint16 left, quint16 right, quint16) {
+        touched = left == space || right == space;
+        return touched;
+    });
+    return !read || touched;
 }
 
 // Whether the glyph definitions class the space as anything but a base glyph.
@@ -933,28 +945,12 @@ bool NarrowByKerning(const QByteArray &bytes, std::vector<quint8> &kept, const G
     if (bytes.isEmpty())
         return true;
     Table t(bytes);
-    if (t.U16(0) != 0)
-        return false;  // the other layout model's version, or unknown
     Narrow narrow(t, kept, glyphs);
-    const quint16 subtables = t.U16(2);
-    qint64 at = 4;
-    for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
-        const quint16 length = t.U16(at + 2);
-        if (t.U16(at + 4) >> 8 != 0)
-            return false;
-        const quint16 pairs = t.U16(at + 6);
-        for (quint16 p = 0; p < pairs && !t.Bad(); ++p) {
-            const qint64 pair = at + 14 + 6 * qint64(p);
-            if (t.U16(pair + 4) != 0)
-                narrow.Rule({narrow.Kept(t.U16(pair)), narrow.Kept(t.U16(pair + 2))});
-        }
-        // Only the last subtable may be longer than its 16-bit length says.
-        const qint64 size = 14 + 6 * qint64(pairs);
-        if (s + 1 < subtables && size != length)
-            return false;
-        at += size;
-    }
-    return !t.Bad();
+    return ReadKerning(t, [&](quint16 left, quint16 right, quint16 value) {
+        if (value != 0)
+            narrow.Rule({narrow.Kept(left), narrow.Kept(right)});
+        return false;
+    });
 }
 
 // Glyphs defined as anything but a base go: shaping zeroes a mark's advance, and the
