@@ -107,8 +107,10 @@ Connection OpenFile(const QString &path, QString *error, OpenFailure *failure, b
     const QString key = info.absoluteFilePath();
     if (!info.isFile())
         return fail(OpenFailure::Missing, u"no such file: "_s + key);
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
+    // Only the cache compares the file's size and time (the time is read in local time,
+    // which other threads would wait on).
+    const qint64 size = keep ? info.size() : -1;
+    const QDateTime modified = keep ? info.lastModified() : QDateTime();
 
     QMutexLocker lock(&CacheMutex());
     if (keep) {
