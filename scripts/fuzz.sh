@@ -37,9 +37,19 @@ run() {
     if [ -d "$root/../shared/testdata/mdb" ]; then seeds+=("$root/../shared/testdata/mdb"); fi
   fi
   # New inputs go to the work corpus; the seeds are only read.
+  local rc=0
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    ${extra[@]+"${extra[@]}"} -artifact_prefix="$build/findings/$t-" "$work" "${seeds[@]}" >"$build/logs/$t.log" 2>&1
+    ${extra[@]+"${extra[@]}"} -artifact_prefix="$build/findings/$t-" "$work" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 \
+    || rc=$?
+  if [ "$rc" -ne 0 ] && [ "$t" = fuzz_access_import ]; then
+    # The forked run exits with its last batch's code, so a timeout or an out-of-memory
+    # it was told to ignore can end it: only a crash or a leak it kept is a finding.
+    if ! compgen -G "$build/findings/$t-crash-*" >/dev/null && ! compgen -G "$build/findings/$t-leak-*" >/dev/null; then
+      rc=0
+    fi
+  fi
+  return "$rc"
 }
 
 failed=0
