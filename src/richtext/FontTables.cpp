@@ -388,6 +388,32 @@ bool PositioningMoves(Table &t, int type, qint64 sub, quint16 space)
     }
 }
 
+// The subtables of lookup `l` of the lookup list at `list`, unwrapped from their
+// extensions (`extension`: the extension lookup's type), to `each(type, sub)` until it
+// returns true. An extension not understood marks the table bad.
+template <typename Each>
+bool AnySubtable(Table &t, qint64 list, quint16 l, int extension, Each each)
+{
+    const qint64 lookup = t.Offset16(list, list + 2 + 2 * qint64(l));
+    const int type = t.U16(lookup);
+    const quint16 count = t.U16(lookup + 4);
+    for (quint16 s = 0; s < count && !t.Bad(); ++s) {
+        qint64 sub = t.Offset16(lookup, lookup + 6 + 2 * qint64(s));
+        int subType = type;
+        if (type == extension) {
+            subType = t.U16(sub + 2);
+            if (t.U16(sub) != 1 || subType == extension) {
+                t.Fail();
+                return false;
+            }
+            sub = t.Offset32(sub, sub + 4);
+        }
+        if (!t.Bad() && each(subType, sub))
+            return true;
+    }
+    return false;
+}
+
 // Substitutions (`positioning` false) or positionings: whether any lookup reads or moves
 // the space; true for a table not understood.
 bool LookupsTouch(const QByteArray &bytes, bool positioning, quint16 space)
@@ -399,29 +425,12 @@ bool LookupsTouch(const QByteArray &bytes, bool positioning, quint16 space)
         return true;
     const qint64 list = t.Offset16(0, 8);
     const quint16 lookups = t.U16(list);
-    const int extension = positioning ? 9 : 7;
     for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
-        const qint64 lookup = t.Offset16(list, list + 2 + 2 * qint64(l));
-        const int type = t.U16(lookup);
-        const quint16 subtables = t.U16(lookup + 4);
-        for (quint16 s = 0; s < subtables && !t.Bad(); ++s) {
-            qint64 sub = t.Offset16(lookup, lookup + 6 + 2 * qint64(s));
-            int subType = type;
-            if (type == extension) {
-                if (t.U16(sub) != 1)
-                    return true;
-                subType = t.U16(sub + 2);
-                if (subType == extension)
-                    return true;
-                sub = t.Offset32(sub, sub + 4);
-            }
-            if (t.Bad())
-                return true;
-            const bool touches = positioning ? PositioningMoves(t, subType, sub, space)
-                                             : SubstitutionReads(t, subType, sub, space);
-            if (touches || t.Bad())
-                return true;
-        }
+        const bool touches = AnySubtable(t, list, l, positioning ? 9 : 7, [&](int type, qint64 sub) {
+            return positioning ? PositioningMoves(t, type, sub, space) : SubstitutionReads(t, type, sub, space);
+        });
+        if (touches || t.Bad())
+            return true;
     }
     return t.Bad();
 }
@@ -903,37 +912,13 @@ bool NarrowBy(const QByteArray &bytes, bool positioning, std::vector<quint8> &ke
         }
     }
 
-    // Each lookup's subtables, unwrapped from their extensions.
-    auto subtables = [&](quint16 l, auto each) {
-        const qint64 lookup = t.Offset16(list, list + 2 + 2 * qint64(l));
-        const int type = t.U16(lookup);
-        const quint16 count = t.U16(lookup + 4);
-        for (quint16 s = 0; s < count && !t.Bad(); ++s) {
-            qint64 sub = t.Offset16(lookup, lookup + 6 + 2 * qint64(s));
-            int subType = type;
-            if (type == extension) {
-                if (t.U16(sub) != 1)
-                    return t.Fail();
-                subType = t.U16(sub + 2);
-                if (subType == extension)
-                    return t.Fail();
-                sub = t.Offset32(sub, sub + 4);
-            }
-            if (!t.Bad())
-                each(subType, sub);
-        }
-    };
     Narrow narrow(t, kept, glyphs);
     for (quint16 l = 0; l < lookups && !t.Bad(); ++l) {
-        if (!applied[l]) {
-            subtables(l, [](int, qint64) {});  // read whole all the same
-            continue;
-        }
-        subtables(l, [&](int type, qint64 sub) {
-            if (positioning)
-                narrow.Positioning(type, sub);
-            else
-                narrow.Substitution(type, sub);
+        // A lookup left off is read whole all the same.
+        AnySubtable(t, list, l, extension, [&](int type, qint64 sub) {
+            if (applied[l])
+                positioning ? narrow.Positioning(type, sub) : narrow.Substitution(type, sub);
+            return false;
         });
     }
     return !t.Bad();
@@ -1085,11 +1070,9 @@ bool InOneFace(const QFont &font, const QString &text, const QRawFont &face)
     return layout.lineCount() == 1 && glyphs == text.size();
 }
 
-bool FaceLeavesSpace(const QRawFont &face)
+// The layout tables of `face` as it stores them.
+FaceTables TablesOf(const QRawFont &face)
 {
-    // A face without the tables every outline face has is read some other way.
-    if (!face.isValid() || face.fontTable("head").isEmpty() || face.fontTable("hmtx").isEmpty())
-        return false;
     FaceTables tables;
     tables.gsub = face.fontTable("GSUB");
     tables.gpos = face.fontTable("GPOS");
@@ -1097,7 +1080,15 @@ bool FaceLeavesSpace(const QRawFont &face)
     tables.kern = face.fontTable("kern");
     for (const char *tag : {"morx", "mort", "kerx", "trak"})
         tables.otherModel = tables.otherModel || !face.fontTable(tag).isEmpty();
-    return SpaceStandsAlone(tables, SpaceGlyph(face));
+    return tables;
+}
+
+bool FaceLeavesSpace(const QRawFont &face)
+{
+    // A face without the tables every outline face has is read some other way.
+    if (!face.isValid() || face.fontTable("head").isEmpty() || face.fontTable("hmtx").isEmpty())
+        return false;
+    return SpaceStandsAlone(TablesOf(face), SpaceGlyph(face));
 }
 
 // Per font (its key names face, size and weight): the faces and their tables.
@@ -1200,13 +1191,7 @@ LetterSet FaceLetters(const QFont &font)
     for (const QString &letter : {u"a"_s, u"א"_s})
         one = one && SameFace(FaceOf(font, letter), face);
     if (one) {
-        FaceTables tables;
-        tables.gsub = face.fontTable("GSUB");
-        tables.gpos = face.fontTable("GPOS");
-        tables.gdef = face.fontTable("GDEF");
-        tables.kern = face.fontTable("kern");
-        for (const char *tag : {"morx", "mort", "kerx", "trak"})
-            tables.otherModel = tables.otherModel || !face.fontTable(tag).isEmpty();
+        const FaceTables tables = TablesOf(face);
         // The characters shaped in this face, each glyph worth what its most wanted
         // character is: a Hebrew letter most, then Latin letters and digits.
         std::vector<quint8> worth(0x10000, 0);

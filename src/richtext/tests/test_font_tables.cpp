@@ -120,6 +120,21 @@ QByteArray Kern(int coverage, int left, int right)
     return Tab({0, 1, 0, 20, coverage, 1, 6, 0, 0, left, right, 0xFFF0});
 }
 
+// Hands `read` `count` random beginnings of `table` and `count` copies with four bytes
+// changed: none may crash or read outside what it is given.
+template <typename Read>
+void ReadDamaged(const QByteArray &table, QRandomGenerator &random, int count, Read read)
+{
+    for (int i = 0; i < count; ++i)
+        read(table.left(qsizetype(random.bounded(quint32(table.size())))));
+    for (int i = 0; i < count; ++i) {
+        QByteArray damaged = table;
+        for (int n = 0; n < 4; ++n)
+            damaged[qsizetype(random.bounded(quint32(damaged.size())))] = char(random.bounded(256));
+        read(damaged);
+    }
+}
+
 } // namespace
 
 class TestFontTables final : public QObject
@@ -304,14 +319,7 @@ void TestFontTables::cutAndDamagedTables()
         };
         for (int cut = 1; cut < 10; ++cut)
             QVERIFY(!with(table.left(cut)));
-        for (int i = 0; i < 64; ++i)
-            with(table.left(qsizetype(random.bounded(quint32(table.size())))));
-        for (int i = 0; i < 64; ++i) {
-            QByteArray damaged = table;
-            for (int n = 0; n < 4; ++n)
-                damaged[qsizetype(random.bounded(quint32(damaged.size())))] = char(random.bounded(256));
-            with(damaged);
-        }
+        ReadDamaged(table, random, 64, with);
     }
 }
 
@@ -643,14 +651,7 @@ void TestFontTables::leftAloneOnCutAndDamagedTables()
         };
         for (int cut = 1; cut < 6; ++cut)
             QVERIFY(!with(table.left(cut)).has_value());
-        for (int i = 0; i < 32; ++i)
-            with(table.left(qsizetype(random.bounded(quint32(table.size())))));
-        for (int i = 0; i < 32; ++i) {
-            QByteArray damaged = table;
-            for (int n = 0; n < 4; ++n)
-                damaged[qsizetype(random.bounded(quint32(damaged.size())))] = char(random.bounded(256));
-            with(damaged);
-        }
+        ReadDamaged(table, random, 32, with);
     }
 }
 
