@@ -332,8 +332,6 @@ void PdfWriter::Draw(const Glyphs &run)
         return cid;
     };
 
-    // Left to right in the file, whatever order the layout gave them in.
-    const bool backwards = run.count > 1 && run.positions[run.count - 1].x() < run.positions[0].x();
     QByteArray &out = m_content;
     auto pass = [&](double shift) {
         out += "BT /F";
@@ -345,7 +343,8 @@ void PdfWriter::Draw(const Glyphs &run)
         double x = 0;   // where the reader puts the next glyph
         double y = 0;
         for (qsizetype n = 0; n < run.count; ++n) {
-            const qsizetype i = backwards ? run.count - 1 - n : n;
+            // In the layout's order, which is the text's: a reader copies them so.
+            const qsizetype i = n;
             const double gx = run.positions[i].x() + shift;
             const double gy = run.positions[i].y();
             const quint16 cid = cidOf(run.glyphs[i]);
@@ -404,6 +403,46 @@ void PdfWriter::Line(double x1, double y1, double x2, double y2, double width)
     out += ' ';
     Number(out, y2);
     out += " l S\n";
+}
+
+void PdfWriter::Fill(const QPainterPath &path)
+{
+    if (!m_open || path.isEmpty())
+        return;
+    QByteArray &out = m_content;
+    auto point = [&](const QPainterPath::Element &e) {
+        Number(out, e.x);
+        out += ' ';
+        Number(out, e.y);
+        out += ' ';
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (i > 0)
+                out += "h\n";
+            point(e);
+            out += "m\n";
+            break;
+        case QPainterPath::LineToElement:
+            point(e);
+            out += "l\n";
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < path.elementCount()) {
+                point(e);
+                point(path.elementAt(i + 1));
+                point(path.elementAt(i + 2));
+                out += "c\n";
+                i += 2;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    out += path.fillRule() == Qt::WindingFill ? "h f\n" : "h f*\n";
 }
 
 void PdfWriter::FinishPage()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 
@@ -51,6 +52,8 @@ public:
     void Draw(const Glyphs &run);
     // A black line `width` twips thick with flat ends.
     void Line(double x1, double y1, double x2, double y2, double width);
+    // Fills an outline in black.
+    void Fill(const QPainterPath &path);
     void NewPage();
     // Writes the last page, the fonts and the trailer. True when every write succeeded.
     bool Finish();

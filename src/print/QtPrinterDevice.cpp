@@ -12,12 +12,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPen>
 #include <QPrinter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace mavrelon::print {
 
@@ -144,18 +148,6 @@ bool FaceIsItalic(const QRawFont &face)
     return (Big16(os2, 62) & 0x201) || (Big16(head, 44) & 2);
 }
 
-// Line breaks in a run are drawn on its one line, as blanks.
-QString OnOneLine(QString text)
-{
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == QChar::LineSeparator
-            || u == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return text;
-}
-
 // A device that only has the printer's resolution: fonts measured for it measure as on
 // the printer, on a thread that must not touch the printer.
 class ResolutionDevice final : public QPaintDevice
@@ -183,6 +175,66 @@ protected:
 
 private:
     int m_dpi;
+};
+
+// A paint device at the printer's resolution that keeps what is painted on it as one
+// outline: what the painter fills, mapped by its transform.
+class OutlineEngine final : public QPaintEngine
+{
+public:
+    OutlineEngine()
+        : QPaintEngine(AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPath(const QPainterPath &path) override { m_outline.addPath(m_transform.map(path)); }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+    {
+        m_outline.addPolygon(m_transform.map(QPolygonF(QList<QPointF>(points, points + count))));
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    Type type() const override { return User; }
+    QPainterPath m_outline{QPointF()};
+    QTransform m_transform;
+};
+
+class OutlineDevice final : public QPaintDevice
+{
+public:
+    explicit OutlineDevice(int dpi)
+        : m_dpi(dpi)
+    {
+        m_engine.m_outline.setFillRule(Qt::WindingFill);
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QPainterPath Outline() const { return m_engine.m_outline; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmWidth:
+        case PdmHeight: return 1 << 24;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    int m_dpi;
+    mutable OutlineEngine m_engine;
 };
 
 // The printer's metrics for the layout on another thread: its fonts, built there.
@@ -506,18 +558,16 @@ void QtPrinterDevice::DrawPdf(const ShapedRun &run, const StyleFont &font, doubl
         draw(run.layout, QPointF(left, top));
         return;
     }
-    QTextLayout layout(OnOneLine(run.layout.text()), font.font, &m_printer);
-    QTextOption option;
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1.0e7);
-    layout.endLayout();
-    draw(layout, QPointF(left, top + run.ascent - line.ascent()));
+    // A run with a line break, which a layout would break, is drawn as the painter draws
+    // the string, from the outlines the painter makes of it (a reader copies nothing from
+    // them): its breaks, tabs and soft hyphens are the painter's own.
+    OutlineDevice device(m_printer.logicalDpiX());
+    QPainter painter(&device);
+    painter.setFont(font.font);
+    painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(QPointF(left, top), run.layout.text());
+    painter.end();
+    m_pdf->Fill(device.Outline());
 }
 
 void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
