@@ -523,7 +523,10 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
     const bool oblique = units.style() != QFont::StyleNormal || style.contains(u"Italic", Qt::CaseInsensitive)
         || style.contains(u"Oblique", Qt::CaseInsensitive);
     const int os2Version = U16(faceOs2, 0);
-    const int weight = faceOs2.size() >= 6 && U16(faceOs2, 4) > 0 ? U16(faceOs2, 4) : units.weight();
+    // Without OS/2 (a Type 1 face), Qt may report a bold style's weight as normal.
+    int weight = faceOs2.size() >= 6 && U16(faceOs2, 4) > 0 ? U16(faceOs2, 4) : units.weight();
+    if (faceOs2.isEmpty() && style.contains(u"Bold", Qt::CaseInsensitive))
+        weight = std::max(weight, int(QFont::Bold));
     const bool bold = weight >= 600;
     font.ascent = ascent * toThousandths;
     font.descent = -std::abs(descent) * toThousandths;
@@ -536,10 +539,11 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
         font.serif = (familyClass >= 1 && familyClass <= 5) || familyClass == 7
             || (familyClass == 0 && panoseFamily == 2 && panoseSerif >= 2 && panoseSerif <= 10);
     }
+    // Not every monospaced face says so in 'post' or in its PANOSE proportion; no
+    // proportional one gives i and W the same advance.
     const QList<quint32> probe = units.glyphIndexesForString(QStringLiteral("iWH"));
-    if (havePost) {
-        font.fixedPitch = U32(facePost, 12) != 0;
-    } else if (probe.size() == 3 && probe[0] != 0 && probe[1] != 0) {
+    font.fixedPitch = (havePost && U32(facePost, 12) != 0) || (faceOs2.size() >= 42 && uchar(faceOs2[35]) == 9);
+    if (!font.fixedPitch && probe.size() == 3 && probe[0] != 0 && probe[1] != 0) {
         const QList<QPointF> widths = units.advancesForGlyphIndexes(probe.first(2), QRawFont::UseDesignMetrics);
         font.fixedPitch = widths.size() == 2 && widths[0].x() == widths[1].x();
     }

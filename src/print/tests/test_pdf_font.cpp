@@ -311,17 +311,25 @@ void TestPdfFont::descriptor_data()
     QTest::addColumn<QByteArray>("postScriptName");
     QTest::addColumn<bool>("fixedPitch");
     QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("bold");
 
-    QTest::newRow("name from the name table") << u"DejaVu Sans"_s << u"Book"_s << QByteArray("DejaVuSans") << false << false;
-    QTest::newRow("fixed pitch from post") << u"DejaVu Sans Mono"_s << u"Book"_s << QByteArray("DejaVuSansMono") << true << false;
-    QTest::newRow("oblique") << u"DejaVu Sans"_s << u"Oblique"_s << QByteArray("DejaVuSans-Oblique") << false << true;
+    QTest::newRow("name from the name table")
+        << u"DejaVu Sans"_s << u"Book"_s << QByteArray("DejaVuSans") << false << false << false;
+    QTest::newRow("fixed pitch from post")
+        << u"DejaVu Sans Mono"_s << u"Book"_s << QByteArray("DejaVuSansMono") << true << false << false;
+    QTest::newRow("fixed pitch the tables do not tell")
+        << u"Miriam Mono CLM"_s << u"Book"_s << QByteArray("MiriamMonoCLM-Book") << true << false << false;
+    QTest::newRow("oblique")
+        << u"DejaVu Sans"_s << u"Oblique"_s << QByteArray("DejaVuSans-Oblique") << false << true << false;
+    QTest::newRow("bold from OS/2")
+        << u"DejaVu Sans"_s << u"Bold"_s << QByteArray("DejaVuSans-Bold") << false << false << true;
     QTest::newRow("Type 1: family and style without blanks")
-        << u"Aharoni CLM"_s << u"Book"_s << QByteArray("AharoniCLM-Book") << false << false;
-    QTest::newRow("Type 1 oblique")
-        << u"Aharoni CLM"_s << u"Bold Oblique"_s << QByteArray("AharoniCLM-BoldOblique") << false << true;
+        << u"Aharoni CLM"_s << u"Book"_s << QByteArray("AharoniCLM-Book") << false << false << false;
+    QTest::newRow("Type 1 bold oblique")
+        << u"Aharoni CLM"_s << u"Bold Oblique"_s << QByteArray("AharoniCLM-BoldOblique") << false << true << true;
     QTest::newRow("Type 1 fixed pitch without post")
         << u"/usr/share/fonts/X11/Type1/NimbusMonoPS-Regular.pfb"_s << QString() << QByteArray("NimbusMonoPS-Regular")
-        << true << false;
+        << true << false << false;
 }
 
 // The values a font descriptor is written from.
@@ -332,13 +340,13 @@ void TestPdfFont::descriptor()
     QFETCH(QByteArray, postScriptName);
     QFETCH(bool, fixedPitch);
     QFETCH(bool, italic);
+    QFETCH(bool, bold);
     const QRawFont face = Face(family, style);
     if (!face.isValid())
         QSKIP("font not installed");
     const QList<quint32> glyphs = GlyphsOf(face, u"Hxgpקל"_s);
     const print::EmbeddedFont font = print::BuildEmbeddedFont(face, glyphs);
-    if (!postScriptName.isEmpty())
-        QCOMPARE(font.postScriptName, postScriptName);
+    QCOMPARE(font.postScriptName, postScriptName);
     QCOMPARE(font.fixedPitch, fixedPitch);
     QCOMPARE(font.italic, italic);
     QCOMPARE(font.italicAngle < 0, italic);
@@ -359,6 +367,7 @@ void TestPdfFont::descriptor()
         QVERIFY(font.box.bottom() >= -drawn.top() * 1000 / upem - slack);
     }
     QVERIFY(font.stemV > 50 && font.stemV < 250);
+    QCOMPARE(font.stemV > 120, bold);
 }
 
 // An index past the face's glyphs is an empty glyph of no advance, not a failure.
