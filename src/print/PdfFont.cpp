@@ -17,9 +17,9 @@ namespace {
 
 // How far a cubic's quadratic pieces may stray from it, in font units.
 constexpr double CurveTolerance = 0.25;
-// Qt turns each quadratic of a TrueType outline into a cubic in doubles; its two controls
-// then name the same quadratic control up to rounding error.
-constexpr double ElevatedEpsilon = 1.0 / 64;
+// How far from halfway between two controls a point on the curve may be and still be
+// left for TrueType to imply (the outlines come in 1/64 units).
+constexpr double ImpliedEpsilon = 1.0 / 64;
 // Coordinates are kept where every delta between two points fits a 16-bit field.
 constexpr int CoordinateLimit = 16383;
 
@@ -118,21 +118,15 @@ QPointF BezierSlope(const QPointF &p0, const QPointF &c1, const QPointF &c2, con
     return 3 * (s * s * (c1 - p0) + 2 * s * t * (c2 - c1) + t * t * (p3 - c2));
 }
 
-// Appends the cubic from `p0` as quadratics: the one it was raised from when it is such,
-// otherwise n equal pieces in t, each replaced by the quadratic whose control is
-// (3 (c1 + c2) - p0 - p3) / 4 of the piece. That quadratic strays from its piece by at
-// most sqrt(3)/36 |p3 - 3 c2 + 3 c1 - p0|, and the piece's term shrinks with the cube of
-// its length, which gives n.
+// Appends the cubic from `p0` as quadratics: n equal pieces in t, each replaced by the
+// quadratic whose control is (3 (c1 + c2) - p0 - p3) / 4 of the piece. That quadratic
+// strays from its piece by at most sqrt(3)/36 |p3 - 3 c2 + 3 c1 - p0|, and the piece's
+// term shrinks with the cube of its length, which gives n. A cubic raised from a
+// quadratic (every curve of a TrueType face, as Qt gives it) has that term 0: one piece,
+// whose control is the quadratic's own, (3 c1 - p0) / 2.
 void AddCubic(std::vector<OutlinePoint> &out, const QPointF &p0, const QPointF &c1, const QPointF &c2,
               const QPointF &p3)
 {
-    const QPointF q1 = (3 * c1 - p0) / 2;
-    const QPointF q2 = (3 * c2 - p3) / 2;
-    if (std::abs(q1.x() - q2.x()) <= ElevatedEpsilon && std::abs(q1.y() - q2.y()) <= ElevatedEpsilon) {
-        out.push_back({(q1 + q2) / 2, false});
-        out.push_back({p3, true});
-        return;
-    }
     const QPointF d = p3 - 3 * c2 + 3 * c1 - p0;
     const double error = std::sqrt(3.0) / 36 * std::hypot(d.x(), d.y());
     const int pieces = std::clamp(int(std::ceil(std::cbrt(error / CurveTolerance))), 1, 64);
@@ -191,8 +185,8 @@ std::vector<OutlinePoint> FinishContour(std::vector<OutlinePoint> points)
         const OutlinePoint &before = kept[(i + n - 1) % n];
         const OutlinePoint &after = kept[(i + 1) % n];
         if (n > 2 && p.on && !before.on && !after.on
-            && std::abs(before.x + after.x - 2 * p.at.x()) <= 2 * ElevatedEpsilon
-            && std::abs(before.y + after.y - 2 * p.at.y()) <= 2 * ElevatedEpsilon)
+            && std::abs(before.x + after.x - 2 * p.at.x()) <= 2 * ImpliedEpsilon
+            && std::abs(before.y + after.y - 2 * p.at.y()) <= 2 * ImpliedEpsilon)
             continue;
         contour.push_back(p);
     }
@@ -479,7 +473,12 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
     const int faceGlyphs = faceMaxp.size() >= 6 ? U16(faceMaxp, 4) : std::numeric_limits<int>::max();
 
     // Glyphs and their metrics.
-    const QList<QPointF> advances = units.advancesForGlyphIndexes(ids.first(n), QRawFont::UseDesignMetrics);
+    QList<quint32> known = ids.first(n);
+    for (quint32 &id : known) {
+        if (int(id) >= faceGlyphs)
+            id = 0;
+    }
+    const QList<QPointF> advances = units.advancesForGlyphIndexes(known, QRawFont::UseDesignMetrics);
     QByteArray glyf, loca, hmtx;
     font.widths.reserve(n);
     int maxPoints = 0, maxContours = 0, advanceMax = 0;
@@ -487,9 +486,9 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
     int xMin = minLsb, yMin = minLsb, xMax = maxExtent, yMax = maxExtent;
     bool anyInk = false;
     for (int i = 0; i < n; ++i) {
-        const bool known = int(ids[i]) < faceGlyphs;
-        const double advance = known && i < advances.size() ? advances[i].x() : 0.0;
-        const GlyphRecord glyph = known ? EncodeGlyph(Contours(units.pathForGlyph(ids[i]))) : GlyphRecord();
+        const bool inFace = int(ids[i]) < faceGlyphs;
+        const double advance = inFace && i < advances.size() ? advances[i].x() : 0.0;
+        const GlyphRecord glyph = inFace ? EncodeGlyph(Contours(units.pathForGlyph(ids[i]))) : GlyphRecord();
         PutU32(loca, quint32(glyf.size()));
         glyf += glyph.data;
         PadTo4(glyf);
@@ -519,9 +518,15 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
     const int ascent = int(std::lround(units.ascent()));
     const int descent = int(std::lround(units.descent()));
     const int leading = int(std::lround(units.leading()));
-    const bool oblique = units.style() != QFont::StyleNormal;
+    // A Type 1 face tells its slant only through its style's name.
+    const QString style = units.styleName();
+    const bool oblique = units.style() != QFont::StyleNormal || style.contains(u"Italic", Qt::CaseInsensitive)
+        || style.contains(u"Oblique", Qt::CaseInsensitive);
     const int os2Version = U16(faceOs2, 0);
-    const int weight = faceOs2.size() >= 6 && U16(faceOs2, 4) > 0 ? U16(faceOs2, 4) : units.weight();
+    // Without OS/2 (a Type 1 face), Qt may report a bold style's weight as normal.
+    int weight = faceOs2.size() >= 6 && U16(faceOs2, 4) > 0 ? U16(faceOs2, 4) : units.weight();
+    if (faceOs2.isEmpty() && style.contains(u"Bold", Qt::CaseInsensitive))
+        weight = std::max(weight, int(QFont::Bold));
     const bool bold = weight >= 600;
     font.ascent = ascent * toThousandths;
     font.descent = -std::abs(descent) * toThousandths;
@@ -534,10 +539,11 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
         font.serif = (familyClass >= 1 && familyClass <= 5) || familyClass == 7
             || (familyClass == 0 && panoseFamily == 2 && panoseSerif >= 2 && panoseSerif <= 10);
     }
+    // Not every monospaced face says so in 'post' or in its PANOSE proportion; no
+    // proportional one gives i and W the same advance.
     const QList<quint32> probe = units.glyphIndexesForString(QStringLiteral("iWH"));
-    if (havePost) {
-        font.fixedPitch = U32(facePost, 12) != 0;
-    } else if (probe.size() == 3 && probe[0] != 0 && probe[1] != 0) {
+    font.fixedPitch = (havePost && U32(facePost, 12) != 0) || (faceOs2.size() >= 42 && uchar(faceOs2[35]) == 9);
+    if (!font.fixedPitch && probe.size() == 3 && probe[0] != 0 && probe[1] != 0) {
         const QList<QPointF> widths = units.advancesForGlyphIndexes(probe.first(2), QRawFont::UseDesignMetrics);
         font.fixedPitch = widths.size() == 2 && widths[0].x() == widths[1].x();
     }
@@ -550,14 +556,13 @@ EmbeddedFont BuildEmbeddedFont(const QRawFont &face, const QList<quint32> &glyph
     if (haveHead) {
         font.box = QRectF(QPointF(I16(faceHead, 36), I16(faceHead, 38)) * toThousandths,
                           QPointF(I16(faceHead, 40), I16(faceHead, 42)) * toThousandths);
-    } else if (anyInk) {
-        font.box = QRectF(QPointF(xMin, yMin) * toThousandths, QPointF(xMax, yMax) * toThousandths);
     } else {
-        font.box = QRectF(QPointF(0, font.descent), QPointF(1000, font.ascent));
+        // No whole-face box to copy: what the glyphs used and a line of the face cover.
+        font.box = QRectF(QPointF(std::min(xMin, 0), std::min(yMin, -std::abs(descent))) * toThousandths,
+                          QPointF(std::max(xMax, advanceMax), std::max(yMax, ascent)) * toThousandths);
     }
 
     const QString family = units.familyName();
-    const QString style = units.styleName();
     font.postScriptName = PdfNameCharacters(NameString(faceName, 6));
     if (font.postScriptName.isEmpty()) {
         font.postScriptName = PdfNameCharacters(family);

@@ -21,10 +21,12 @@ struct EmbeddedFont final {
                                  // characters of PDF name syntax, never empty
     double unitsPerEm = 1000;
     QList<double> widths;        // advance of each new glyph in 1/1000 em (PDF W array units)
-    QRectF box;                  // font bounding box in 1/1000 em, y up (FontBBox)
+    QRectF box;                  // font bounding box in 1/1000 em, y up (FontBBox): the face's
+                                 // 'head' box, else what the glyphs and a line of the face cover
     double ascent = 0, descent = 0, capHeight = 0;   // 1/1000 em; descent negative
-    double italicAngle = 0;      // degrees, counter-clockwise from vertical (negative leans right)
-    double stemV = 80;           // an estimate from the weight
+    double italicAngle = 0;      // degrees, counter-clockwise from vertical (negative leans
+                                 // right); from 'post', else -12 for a slanted face
+    double stemV = 80;           // an estimate from the weight: 50 + (weight / 65)^2
     bool fixedPitch = false, serif = false, italic = false;   // for the descriptor's /Flags
 };
 
