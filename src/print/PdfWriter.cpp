@@ -241,8 +241,10 @@ PdfWriter::Face &PdfWriter::FaceOf(const QRawFont &raw)
     }
     const QByteArray head = raw.fontTable("head");
     for (const auto &face : m_faces) {
+        // A face slanted by the font engine has slanted outlines: a subset of its own.
         if (face->raw.familyName() == raw.familyName() && face->raw.styleName() == raw.styleName()
-            && face->raw.fontTable("head") == head && face->raw.unitsPerEm() == raw.unitsPerEm()) {
+            && face->raw.style() == raw.style() && face->raw.fontTable("head") == head
+            && face->raw.unitsPerEm() == raw.unitsPerEm()) {
             m_rawFaces.emplace_back(raw, face.get());
             return *face;
         }
@@ -351,7 +353,7 @@ void PdfWriter::Draw(const Glyphs &run)
             if (!inArray || std::abs(gy - y) > Slack) {
                 if (inArray)
                     out += "] TJ\n";
-                out += run.slanted ? "1 0 0.3 -1 " : "1 0 0 -1 ";
+                out += run.slanted ? "1 0 0.08745 -1 " : "1 0 0 -1 ";
                 const double ax = AsWritten(gx);
                 const double ay = AsWritten(gy);
                 Number(out, ax);

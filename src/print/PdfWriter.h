@@ -38,7 +38,9 @@ public:
         const QPointF *positions = nullptr;    // each glyph's origin on its baseline
         qsizetype count = 0;
         QStringView text;                      // what the glyphs show, for the copied text
-        bool slanted = false;                  // an upright face drawn as italic
+        // An upright face drawn as italic: the engine's outlines lean by 0.21255 (a shear of
+        // 0x366A / 65536); the page adds what takes them to the painter's 0.3.
+        bool slanted = false;
         bool emboldened = false;               // a regular face drawn as bold
     };
 

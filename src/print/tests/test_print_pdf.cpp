@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -113,13 +114,15 @@ InkDifference Compare(const QImage &a, const QImage &b)
     }
     const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
     const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-    const auto dark = [](const QImage &image, int x, int y) {
-        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.constScanLine(y)[x] < 128;
+    const auto shade = [](const QImage &image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() ? image.constScanLine(y)[x] : 255;
     };
+    const auto dark = [&](const QImage &image, int x, int y) { return shade(image, x, y) < 128; };
+    // Ink near: a shade a thin stroke's edge may take in one rendering and not the other.
     const auto near = [&](const QImage &image, int x, int y) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if (dark(image, x + dx, y + dy))
+                if (shade(image, x + dx, y + dy) < 192)
                     return true;
             }
         }
@@ -561,6 +564,13 @@ private slots:
         QTest::newRow("tab, line separator, soft hyphen")
             << narkisim << false << true << u"שלום\tעולם\u2028סוף\u00adדבר"_s;
         QTest::newRow("David, mixed") << u"David"_s << false << true << u"ספר \"שו\"ת\" אות א, 5"_s;
+        // After the bar: b for bold, i for italic. The first face has neither of its own,
+        // so the strokes are thickened or slanted; the other has both.
+        const QString stam = u"Stam Ashkenaz CLM"_s;
+        QTest::newRow("thickened") << stam + u"|b"_s << false << true << u"שלום abc"_s;
+        QTest::newRow("slanted") << stam + u"|i"_s << false << true << u"שלום abc"_s;
+        QTest::newRow("thickened, slanted, underlined") << stam + u"|bi"_s << true << true << u"שלום abc"_s;
+        QTest::newRow("a face of its own in bold italic") << u"Frank Ruehl CLM|bi"_s << false << true << u"שָׁלוֹם"_s;
     }
 
     void runsDrawnAsTheirString()
@@ -573,6 +583,10 @@ private slots:
         QFETCH(bool, underline);
         QFETCH(bool, rightToLeft);
         QFETCH(QString, text);
+        const QString flags = face.section(u'|', 1);
+        face = face.section(u'|', 0, 0);
+        if (!flags.isEmpty() && !QFontDatabase::families().contains(face))
+            QSKIP("the face is not installed");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
@@ -588,6 +602,8 @@ private slots:
             style.face = face;
             style.size = 18;
             style.underline = underline;
+            style.bold = flags.contains(u'b');
+            style.italic = flags.contains(u'i');
             style.charset = 177;
             device.SetFont(style);
             device.SetRightToLeft(rightToLeft);
