@@ -21,6 +21,9 @@ constexpr double Slack = 1.0 / 128;
 
 void Number(QByteArray &out, double value, int decimals = 4)
 {
+    // A number a reader cannot parse would spoil the whole page.
+    if (!std::isfinite(value))
+        value = 0;
     char buffer[48];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) {
