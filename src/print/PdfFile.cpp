@@ -24,8 +24,7 @@ QString PdfFile::Commit()
     QFile file(m_dir.filePath(u"print.pdf"_s));
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    // Qt writes the temporary file without reporting failed writes; an incomplete one is
-    // the sign of a full temporary folder.
+    // An incomplete file is the sign of a full temporary folder, whoever wrote it.
     if (!IsCompletePdf(file))
         return u"the PDF came out incomplete (is the temporary folder full?)"_s;
     file.seek(0);

@@ -7,10 +7,10 @@
 
 namespace mavrelon::print {
 
-// A PDF file printed whole or not at all. Qt's PDF writer reports no failed write, so the
-// printer writes into a private temporary folder; Commit() checks that the file came out
-// complete and then writes it under the requested name (core::WriteWholeFile): a full
-// disk or a folder without write permission leaves no partial file there.
+// A PDF file printed whole or not at all: the printer writes into a private temporary
+// folder; Commit() checks that the file came out complete and then writes it under the
+// requested name (core::WriteWholeFile): a full disk or a folder without write permission
+// leaves no partial file there.
 class PdfFile final
 {
 public:

@@ -1,5 +1,6 @@
 #include "QtPrinterDevice.h"
 
+#include "PdfWriter.h"
 #include "Rounding.h"
 
 #include "richtext/Bidi.h"
@@ -7,15 +8,20 @@
 #include "richtext/FontTables.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPen>
 #include <QPrinter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace mavrelon::print {
 
@@ -110,6 +116,38 @@ bool MeasuredAlike(const QString &drawable, bool rightToLeft)
     return strong;
 }
 
+quint16 Big16(const QByteArray &table, qsizetype at)
+{
+    return table.size() >= at + 2 ? quint16(quint8(table[at]) << 8 | quint8(table[at + 1])) : 0;
+}
+
+bool StyleNameSays(const QRawFont &face, std::initializer_list<const char16_t *> words)
+{
+    const QString style = face.styleName();
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char16_t *word) { return style.contains(QStringView(word), Qt::CaseInsensitive); });
+}
+
+// Whether a face is bold or italic of its own, as the font engine decides whether to
+// thicken or slant it: by its tables, or for a face without them by its style's name.
+bool FaceIsBold(const QRawFont &face)
+{
+    const QByteArray os2 = face.fontTable("OS/2");
+    const QByteArray head = face.fontTable("head");
+    if (os2.isEmpty() && head.isEmpty())
+        return StyleNameSays(face, {u"bold", u"black", u"heavy", u"demi", u"semi"});
+    return (Big16(os2, 62) & 0x20) || (Big16(head, 44) & 1);
+}
+
+bool FaceIsItalic(const QRawFont &face)
+{
+    const QByteArray os2 = face.fontTable("OS/2");
+    const QByteArray head = face.fontTable("head");
+    if (os2.isEmpty() && head.isEmpty())
+        return StyleNameSays(face, {u"italic", u"oblique"});
+    return (Big16(os2, 62) & 0x201) || (Big16(head, 44) & 2);
+}
+
 // A device that only has the printer's resolution: fonts measured for it measure as on
 // the printer, on a thread that must not touch the printer.
 class ResolutionDevice final : public QPaintDevice
@@ -137,6 +175,66 @@ protected:
 
 private:
     int m_dpi;
+};
+
+// A paint device at the printer's resolution that keeps what is painted on it as one
+// outline: what the painter fills, mapped by its transform.
+class OutlineEngine final : public QPaintEngine
+{
+public:
+    OutlineEngine()
+        : QPaintEngine(AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+    }
+    void drawPath(const QPainterPath &path) override { m_outline.addPath(m_transform.map(path)); }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+    {
+        m_outline.addPolygon(m_transform.map(QPolygonF(QList<QPointF>(points, points + count))));
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    Type type() const override { return User; }
+    QPainterPath m_outline{QPointF()};
+    QTransform m_transform;
+};
+
+class OutlineDevice final : public QPaintDevice
+{
+public:
+    explicit OutlineDevice(int dpi)
+        : m_dpi(dpi)
+    {
+        m_engine.m_outline.setFillRule(Qt::WindingFill);
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QPainterPath Outline() const { return m_engine.m_outline; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmWidth:
+        case PdmHeight: return 1 << 24;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    int m_dpi;
+    mutable OutlineEngine m_engine;
 };
 
 // The printer's metrics for the layout on another thread: its fonts, built there.
@@ -191,6 +289,8 @@ QtPrinterDevice::QtPrinterDevice(QPrinter &printer)
 
 QtPrinterDevice::~QtPrinterDevice()
 {
+    if (m_pdf)
+        m_pdf->Finish();
     if (m_painter && m_painter->isActive())
         m_painter->end();
 }
@@ -363,8 +463,26 @@ double QtPrinterDevice::LineHeight() const
 
 bool QtPrinterDevice::EnsurePainter()
 {
+    if (m_pdf)
+        return !m_pdf->Failed();
     if (m_painter)
         return m_painter->isActive();
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty()) {
+        m_pageWidth = Width();
+        m_pageHeight = Height();
+        PdfWriter::Page page;
+        const QRectF full = m_printer.pageLayout().fullRectPoints();
+        page.widthPoints = full.width();
+        page.heightPoints = full.height();
+        page.areaLeftTwips = PageOffsetX();
+        page.areaTopTwips = PageOffsetY();
+        m_pdf = std::make_unique<PdfWriter>();
+        if (!m_pdf->Begin(m_printer.outputFileName(), page, m_printer.docName())) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&m_printer)) {
         m_failed = true;
@@ -389,6 +507,10 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
     const double width = run->width ? *run->width : Measure(text.text, font);
     // Right to left: x is the distance from the right edge to the right end of the text.
     const double left = text.rightToLeft ? m_pageWidth - text.x - width : text.x;
+    if (m_pdf) {
+        DrawPdf(*run, font, left, baseline - run->ascent, rtl);
+        return;
+    }
     if (!m_textPen) {
         m_painter->setPen(Qt::black);
         m_textPen = true;
@@ -402,10 +524,60 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
     m_painter->drawText(QPointF(left, baseline), run->layout.text());
 }
 
+void QtPrinterDevice::DrawPdf(const ShapedRun &run, const StyleFont &font, double left, double top, bool rightToLeft)
+{
+    const auto draw = [&](const QTextLayout &layout, QPointF origin) {
+        const QString &text = layout.text();
+        const bool bold = font.font.bold();
+        const bool italic = font.font.italic();
+        for (const QGlyphRun &glyphs : layout.glyphRuns()) {
+            const QRawFont face = glyphs.rawFont();
+            const QList<quint32> indexes = glyphs.glyphIndexes();
+            QList<QPointF> positions = glyphs.positions();
+            for (QPointF &at : positions)
+                at += origin;
+            PdfWriter::Glyphs out;
+            out.face = &face;
+            out.glyphs = indexes.constData();
+            out.positions = positions.constData();
+            out.count = qMin(indexes.size(), positions.size());
+            out.text = text;
+            out.emboldened = bold && !FaceIsBold(face);
+            out.slanted = italic && !FaceIsItalic(face);
+            m_pdf->Draw(out);
+            if (glyphs.underline() && out.count > 0) {
+                // Where the painter puts it: a line the face's thickness, half a unit
+                // below the whole unit under its underline position.
+                const QRectF box = glyphs.boundingRect().translated(origin);
+                const double y = positions.first().y() + std::ceil(face.underlinePosition()) + 0.5;
+                m_pdf->Line(box.left(), y, box.right(), y, face.lineThickness());
+            }
+        }
+    };
+    if (run.laidOut) {
+        draw(run.layout, QPointF(left, top));
+        return;
+    }
+    // A run with a line break, which a layout would break, is drawn as the painter draws
+    // the string, from the outlines the painter makes of it (a reader copies nothing from
+    // them): its breaks, tabs and soft hyphens are the painter's own.
+    OutlineDevice device(m_printer.logicalDpiX());
+    QPainter painter(&device);
+    painter.setFont(font.font);
+    painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(QPointF(left, top), run.layout.text());
+    painter.end();
+    m_pdf->Fill(device.Outline());
+}
+
 void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
 {
     if (!EnsurePainter())
         return;
+    if (m_pdf) {
+        m_pdf->Line(x1, y1, x2, y2, DrawWidth() * TwipsPerPixel());
+        return;
+    }
     QPen pen(Qt::black);
     pen.setWidthF(DrawWidth() * TwipsPerPixel());
     pen.setCapStyle(Qt::FlatCap);
@@ -416,6 +588,10 @@ void QtPrinterDevice::DrawLine(double x1, double y1, double x2, double y2)
 
 void QtPrinterDevice::StartNewPage()
 {
+    if (EnsurePainter() && m_pdf) {
+        m_pdf->NewPage();
+        return;
+    }
     if (EnsurePainter() && !m_printer.newPage())
         m_failed = true;
 }
@@ -425,6 +601,11 @@ bool QtPrinterDevice::FinishDocument()
     // A document with nothing drawn still makes its one page.
     if (!EnsurePainter())
         return false;
+    if (m_pdf) {
+        if (!m_pdf->Finish())
+            m_failed = true;
+        return !m_failed;
+    }
     if (!m_painter->end())
         m_failed = true;
     return !m_failed && m_printer.printerState() != QPrinter::Error;

@@ -17,6 +17,7 @@ class QPrinter;
 namespace mavrelon::print {
 
 struct ShapedRun;
+class PdfWriter;
 
 // The engine's printer on a QPrinter: the system's default printer or a PDF file. The
 // painter works in twips (a transform of resolution / 1440); fonts are given in pixels
@@ -93,9 +94,13 @@ private:
     double Measure(const QString &text, const StyleFont &font) const;
     std::shared_ptr<const ShapedRun> Shape(const QString &text, const StyleFont &font, bool rightToLeft) const;
     double RunWidth(const QString &text, const StyleFont &font, bool rightToLeft) const;
+    void DrawPdf(const ShapedRun &run, const StyleFont &font, double left, double top, bool rightToLeft);
 
     QPrinter &m_printer;
     std::unique_ptr<QPainter> m_painter;
+    // A PDF file is written by our own writer: the painter's is slower than the rest of
+    // the print put together.
+    std::unique_ptr<PdfWriter> m_pdf;
     mutable std::vector<std::unique_ptr<StyleFont>> m_fonts;
     const StyleFont *m_font = nullptr;
     mutable ShapeCache m_shaped;

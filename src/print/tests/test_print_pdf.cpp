@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -91,6 +92,58 @@ RenderedPdf Render(const QString &pdf, const QString &pdftoppm, const QString &p
     extract.start(pdftotext, {pdf, u"-"_s});
     if (extract.waitForFinished(60000) && extract.exitCode() == 0)
         out.text = QString::fromUtf8(extract.readAllStandardOutput());
+    return out;
+}
+
+// How far two renderings of one page differ: the dark pixels of either, those of them with
+// no dark pixel of the other within a pixel, and whether the box around all ink moved by
+// more than a pixel. Edges that shade a little differently do not count; a glyph, a point
+// or a word that is missing or out of place does.
+struct InkDifference {
+    qsizetype ink = 0;
+    qsizetype stray = 0;
+    bool boxMoved = false;
+};
+
+InkDifference Compare(const QImage &a, const QImage &b)
+{
+    InkDifference out;
+    if (a.size() != b.size()) {
+        out.boxMoved = true;
+        return out;
+    }
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    const auto shade = [](const QImage &image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() ? image.constScanLine(y)[x] : 255;
+    };
+    const auto dark = [&](const QImage &image, int x, int y) { return shade(image, x, y) < 128; };
+    // Ink near: a shade a thin stroke's edge may take in one rendering and not the other.
+    const auto near = [&](const QImage &image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (shade(image, x + dx, y + dy) < 192)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QRect boxA;
+    QRect boxB;
+    for (int y = 0; y < ga.height(); ++y) {
+        for (int x = 0; x < ga.width(); ++x) {
+            const bool inA = dark(ga, x, y);
+            const bool inB = dark(gb, x, y);
+            if (inA)
+                boxA |= QRect(x, y, 1, 1);
+            if (inB)
+                boxB |= QRect(x, y, 1, 1);
+            out.ink += inA || inB;
+            out.stray += (inA && !near(gb, x, y)) || (inB && !near(ga, x, y));
+        }
+    }
+    out.boxMoved = std::abs(boxA.left() - boxB.left()) > 1 || std::abs(boxA.right() - boxB.right()) > 1
+        || std::abs(boxA.top() - boxB.top()) > 1 || std::abs(boxA.bottom() - boxB.bottom()) > 1;
     return out;
 }
 
@@ -511,6 +564,13 @@ private slots:
         QTest::newRow("tab, line separator, soft hyphen")
             << narkisim << false << true << u"שלום\tעולם\u2028סוף\u00adדבר"_s;
         QTest::newRow("David, mixed") << u"David"_s << false << true << u"ספר \"שו\"ת\" אות א, 5"_s;
+        // After the bar: b for bold, i for italic. The first face has neither of its own,
+        // so the strokes are thickened or slanted; the other has both.
+        const QString stam = u"Stam Ashkenaz CLM"_s;
+        QTest::newRow("thickened") << stam + u"|b"_s << false << true << u"שלום abc"_s;
+        QTest::newRow("slanted") << stam + u"|i"_s << false << true << u"שלום abc"_s;
+        QTest::newRow("thickened, slanted, underlined") << stam + u"|bi"_s << true << true << u"שלום abc"_s;
+        QTest::newRow("a face of its own in bold italic") << u"Frank Ruehl CLM|bi"_s << false << true << u"שָׁלוֹם"_s;
     }
 
     void runsDrawnAsTheirString()
@@ -523,6 +583,10 @@ private slots:
         QFETCH(bool, underline);
         QFETCH(bool, rightToLeft);
         QFETCH(QString, text);
+        const QString flags = face.section(u'|', 1);
+        face = face.section(u'|', 0, 0);
+        if (!flags.isEmpty() && !QFontDatabase::families().contains(face))
+            QSKIP("the face is not installed");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
@@ -538,6 +602,8 @@ private slots:
             style.face = face;
             style.size = 18;
             style.underline = underline;
+            style.bold = flags.contains(u'b');
+            style.italic = flags.contains(u'i');
             style.charset = 177;
             device.SetFont(style);
             device.SetRightToLeft(rightToLeft);
@@ -568,8 +634,21 @@ private slots:
         const RenderedPdf expected = Render(dir.filePath(u"string.pdf"_s), pdftoppm, pdftotext);
         QCOMPARE(drawn.pages.size(), 1);
         QCOMPARE(expected.pages.size(), 1);
-        QVERIFY(drawn.pages.first() == expected.pages.first());
-        QCOMPARE(drawn.text, expected.text);
+        // The file is ours and the reference the painter's, each with its own font
+        // programs made from the same outlines and positions written to their own
+        // precision: a pixel of an edge may shade differently, nothing more.
+        const InkDifference difference = Compare(drawn.pages.first(), expected.pages.first());
+        QVERIFY2(difference.ink > 0, "nothing drawn");
+        QVERIFY2(difference.stray * 200 <= difference.ink,
+                 qPrintable(u"%1 of %2 dark pixels have none of the other near"_s.arg(difference.stray).arg(difference.ink)));
+        QVERIFY2(!difference.boxMoved, "the ink's box moved");
+        // A run with a line break is drawn as outlines, which copy as nothing.
+        if (drawn.text.simplified().isEmpty() && std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c == QChar::LineSeparator;
+            }))
+            return;
+        // The reader may order and space a line's words its own way.
+        QCOMPARE(drawn.text.simplified().remove(u' '), expected.text.simplified().remove(u' '));
         // The copied text holds the letters, digits and points, not only their shapes (a
         // letter with its points may come out as one presentation form).
         const QString copied = drawn.text.normalized(QString::NormalizationForm_KD);
