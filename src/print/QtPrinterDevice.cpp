@@ -150,7 +150,7 @@ bool FaceIsItalic(const QRawFont &face)
 
 // A device that only has the printer's resolution: fonts measured for it measure as on
 // the printer, on a thread that must not touch the printer.
-class ResolutionDevice final : public QPaintDevice
+class ResolutionDevice : public QPaintDevice
 {
 public:
     explicit ResolutionDevice(int dpi)
@@ -167,6 +167,10 @@ protected:
         case PdmDpiY:
         case PdmPhysicalDpiX:
         case PdmPhysicalDpiY: return m_dpi;
+        // Room for anything painted on it.
+        case PdmWidth:
+        case PdmHeight: return 1 << 24;
+        case PdmDepth: return 32;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
         default: return 1;
@@ -177,8 +181,7 @@ private:
     int m_dpi;
 };
 
-// A paint device at the printer's resolution that keeps what is painted on it as one
-// outline: what the painter fills, mapped by its transform.
+// Keeps what a painter fills as one outline, mapped by the painter's transform.
 class OutlineEngine final : public QPaintEngine
 {
 public:
@@ -204,36 +207,19 @@ public:
     QTransform m_transform;
 };
 
-class OutlineDevice final : public QPaintDevice
+// A device at the printer's resolution whose painting becomes an outline.
+class OutlineDevice final : public ResolutionDevice
 {
 public:
     explicit OutlineDevice(int dpi)
-        : m_dpi(dpi)
+        : ResolutionDevice(dpi)
     {
         m_engine.m_outline.setFillRule(Qt::WindingFill);
     }
     QPaintEngine *paintEngine() const override { return &m_engine; }
     QPainterPath Outline() const { return m_engine.m_outline; }
 
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return m_dpi;
-        case PdmWidth:
-        case PdmHeight: return 1 << 24;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 1;
-        }
-    }
-
 private:
-    int m_dpi;
     mutable OutlineEngine m_engine;
 };
 
