@@ -189,7 +189,23 @@ public:
     // Takes the lists and strings of `spent` that nothing else shares, up to the bounds.
     void Recycle(std::vector<Paragraph> &spent)
     {
-        for (Paragraph &p : spent) {
+        // Where the lists and strings live is known a few paragraphs ahead; they were last
+        // in another thread's cache.
+        const size_t count = spent.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 4 < count)
+                __builtin_prefetch(spent[k + 4].segments.constData());
+            if (k + 2 < count) {
+                for (const Segment &seg : spent[k + 2].segments)
+                    __builtin_prefetch(seg.runs.constData());
+            }
+            if (k + 1 < count) {
+                for (const Segment &seg : spent[k + 1].segments) {
+                    for (const Run &run : seg.runs)
+                        __builtin_prefetch(run.text.constData());
+                }
+            }
+            Paragraph &p = spent[k];
             for (Segment &seg : p.segments) {
                 for (Run &run : seg.runs) {
                     // A string keeps its largest size: a long one would hold that much
