@@ -215,12 +215,14 @@ public:
                         m_spareTexts.push_back(std::move(run.text));
                     }
                 }
-                if (m_spareRuns.size() < MaxSpare && seg.runs.isDetached() && seg.runs.capacity() > 0) {
+                if (m_spareRuns.size() < MaxSpare && seg.runs.isDetached() && seg.runs.capacity() > 0
+                    && seg.runs.capacity() <= MaxSpareRuns) {
                     seg.runs.clear();
                     m_spareRuns.push_back(std::move(seg.runs));
                 }
             }
-            if (m_spareSegments.size() < MaxSpare && p.segments.isDetached() && p.segments.capacity() > 0) {
+            if (m_spareSegments.size() < MaxSpare && p.segments.isDetached() && p.segments.capacity() > 0
+                && p.segments.capacity() <= MaxSpareSegments) {
                 p.segments.clear();
                 m_spareSegments.push_back(std::move(p.segments));
             }
@@ -232,7 +234,10 @@ public:
 
 private:
     static constexpr size_t MaxSpare = 512;
+    // Like a string, a list keeps its largest size.
     static constexpr qsizetype MaxSpareText = 256;
+    static constexpr qsizetype MaxSpareRuns = 8;
+    static constexpr qsizetype MaxSpareSegments = 4;
 
     void Drop(qsizetype count)
     {
