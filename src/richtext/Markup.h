@@ -85,6 +85,16 @@ struct Document final {
     QString StyleKey() const;
 };
 
+} // namespace mavrelon::richtext
+
+// Their members move by a copy of their bytes: the lists of them move so, not one by one.
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Run, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Segment, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Paragraph, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::SourceInfo, Q_RELOCATABLE_TYPE);
+
+namespace mavrelon::richtext {
+
 // Reads any string. Never fails: an unknown code is ignored, a block that is never
 // closed ends at the end of the text, stray control characters are dropped.
 Document ParseDocument(const QString &markup);
