@@ -67,8 +67,8 @@ struct Batch final {
 
 // The batches from the thread that makes the paragraphs (the maker) to the one that
 // writes them, a few at most in between so that the markup cannot run far ahead. They
-// come back once written and are emptied by the maker: the paragraphs go to `recycle`
-// and are freed on the thread that made them.
+// come back once written and are emptied by the maker: the paragraphs go to `recycle`,
+// where there is one, and are freed on the thread that made them.
 class BatchQueue final
 {
 public:
@@ -163,7 +163,8 @@ private:
                 m_spent.pop_back();
             }
         }
-        m_recycle(batch.paragraphs);
+        if (m_recycle)
+            m_recycle(batch.paragraphs);
         batch.Clear();
         return batch;
     }
@@ -201,8 +202,11 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
     richtext::Document header;
     header.header = reader.document().header;
 
-    // The spent paragraphs come back to the maker alone, which gives them to the reader.
-    BatchQueue queue([&reader](std::vector<richtext::Paragraph> &spent) { reader.Recycle(spent); });
+    // The spent paragraphs come back to the maker alone, which gives them to the reader:
+    // the text exports are made with fewer allocations so. Not the RTF, which gains
+    // nothing measurable by it, while the spares the reader keeps add to its peak.
+    BatchQueue queue(rich ? nullptr : std::function<void(std::vector<richtext::Paragraph> &)>(
+                                          [&reader](std::vector<richtext::Paragraph> &spent) { reader.Recycle(spent); }));
     // Whether the writer has written anything, for the maker's choice to read the
     // sources twice.
     std::atomic<bool> written = false;
