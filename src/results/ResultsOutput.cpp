@@ -67,11 +67,16 @@ struct Batch final {
 
 // The batches from the thread that makes the paragraphs (the maker) to the one that
 // writes them, a few at most in between so that the markup cannot run far ahead. They
-// come back once written and are emptied by the maker: the paragraphs are freed on the
-// thread that made them.
+// come back once written and are emptied by the maker: the paragraphs go to `recycle`,
+// where there is one, and are freed on the thread that made them.
 class BatchQueue final
 {
 public:
+    explicit BatchQueue(std::function<void(std::vector<richtext::Paragraph> &)> recycle)
+        : m_recycle(std::move(recycle))
+    {
+    }
+
     // For the maker: the batch being filled.
     Batch &Filling() { return m_filling; }
 
@@ -158,10 +163,13 @@ private:
                 m_spent.pop_back();
             }
         }
+        if (m_recycle)
+            m_recycle(batch.paragraphs);
         batch.Clear();
         return batch;
     }
 
+    const std::function<void(std::vector<richtext::Paragraph> &)> m_recycle;
     Batch m_filling;  // the maker's own
     std::mutex m_lock;
     std::condition_variable m_ready, m_room;
@@ -194,7 +202,11 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
     richtext::Document header;
     header.header = reader.document().header;
 
-    BatchQueue queue;
+    // The spent paragraphs come back to the maker alone, which gives them to the reader:
+    // the text exports are made with fewer allocations so. Not the RTF, which gains
+    // nothing measurable by it, while the spares the reader keeps add to its peak.
+    BatchQueue queue(rich ? nullptr : std::function<void(std::vector<richtext::Paragraph> &)>(
+                                          [&reader](std::vector<richtext::Paragraph> &spent) { reader.Recycle(spent); }));
     // Whether the writer has written anything, for the maker's choice to read the
     // sources twice.
     std::atomic<bool> written = false;
@@ -207,8 +219,7 @@ qint32 Stream(const ForEachSource &sources, const QStringList &selectedNames, bo
         // Adds what the reader has made final to the batch, as one step.
         auto step = [&](quint32 toCome) {
             Batch &batch = queue.Filling();
-            for (richtext::Paragraph &p : reader.TakeParagraphs())
-                batch.paragraphs.push_back(std::move(p));
+            reader.TakeParagraphs(batch.paragraphs);
             Step s{batch.paragraphs.size(), -1};
             if (!(reader.document().header == last)) {
                 last = reader.document().header;

@@ -174,15 +174,91 @@ public:
         Settle(qMax(m_settled, count));
         QList<Paragraph> taken(std::make_move_iterator(m_doc.paragraphs.begin()),
                                std::make_move_iterator(m_doc.paragraphs.begin() + count));
-        m_doc.paragraphs.remove(0, count);
-        m_taken += count;
-        m_settled -= count;
+        Drop(count);
         return taken;
+    }
+
+    void Take(qsizetype count, std::vector<Paragraph> &to)
+    {
+        Settle(qMax(m_settled, count));
+        to.insert(to.end(), std::make_move_iterator(m_doc.paragraphs.begin()),
+                  std::make_move_iterator(m_doc.paragraphs.begin() + count));
+        Drop(count);
+    }
+
+    // Takes the lists and strings of `spent` that nothing else shares, up to the bounds.
+    void Recycle(std::vector<Paragraph> &spent)
+    {
+        // Where the lists and strings live is known a few paragraphs ahead; they were last
+        // in another thread's cache.
+        const size_t count = spent.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 4 < count)
+                __builtin_prefetch(spent[k + 4].segments.constData());
+            if (k + 2 < count) {
+                for (const Segment &seg : spent[k + 2].segments)
+                    __builtin_prefetch(seg.runs.constData());
+            }
+            if (k + 1 < count) {
+                for (const Segment &seg : spent[k + 1].segments) {
+                    for (const Run &run : seg.runs)
+                        __builtin_prefetch(run.text.constData());
+                }
+            }
+            Paragraph &p = spent[k];
+            for (Segment &seg : p.segments) {
+                for (Run &run : seg.runs) {
+                    // A string keeps its largest size: a long one would hold that much
+                    // for as long as it waits here.
+                    if (m_spareTexts.size() < MaxSpare * 2 && run.text.isDetached()
+                        && run.text.capacity() <= MaxSpareText) {
+                        m_spareTexts.push_back(std::move(run.text));
+                    }
+                }
+                if (m_spareRuns.size() < MaxSpare && seg.runs.isDetached() && seg.runs.capacity() > 0
+                    && seg.runs.capacity() <= MaxSpareRuns) {
+                    seg.runs.clear();
+                    m_spareRuns.push_back(std::move(seg.runs));
+                }
+            }
+            if (m_spareSegments.size() < MaxSpare && p.segments.isDetached() && p.segments.capacity() > 0
+                && p.segments.capacity() <= MaxSpareSegments) {
+                p.segments.clear();
+                m_spareSegments.push_back(std::move(p.segments));
+            }
+        }
+        spent.clear();
     }
 
     int CurrentColor() const { return m_color; }
 
 private:
+    static constexpr size_t MaxSpare = 512;
+    // Like a string, a list keeps its largest size.
+    static constexpr qsizetype MaxSpareText = 256;
+    static constexpr qsizetype MaxSpareRuns = 8;
+    static constexpr qsizetype MaxSpareSegments = 4;
+
+    void Drop(qsizetype count)
+    {
+        m_doc.paragraphs.remove(0, count);
+        m_taken += count;
+        m_settled -= count;
+    }
+
+    QList<Run> SpareRuns()
+    {
+        if (m_spareRuns.empty()) {
+            QList<Run> runs;
+            // A value's runs (a marked name, a pointed word) come by the few.
+            runs.reserve(4);
+            return runs;
+        }
+        QList<Run> runs = std::move(m_spareRuns.back());
+        m_spareRuns.pop_back();
+        return runs;
+    }
+
     qsizetype Read(QStringView markup, bool atEnd)
     {
         qsizetype i = 0;
@@ -267,9 +343,8 @@ private:
             if (!seg.runs.isEmpty() && seg.runs.last().style == m_style && seg.runs.last().color == m_color) {
                 m_runText.append(seg.runs.last().text);
             } else {
-                // A value's runs (a marked name, a pointed word) come by the few.
-                if (seg.runs.isEmpty())
-                    seg.runs.reserve(4);
+                if (seg.runs.capacity() == 0)
+                    seg.runs = SpareRuns();
                 seg.runs.append(Run{QString(), m_style, m_color});
             }
             m_runOpen = true;
@@ -283,7 +358,20 @@ private:
     {
         if (!m_runOpen)
             return;
-        m_doc.paragraphs.last().segments.last().runs.last().text = QString(m_runText.constData(), m_runText.size());
+        QString &text = m_doc.paragraphs.last().segments.last().runs.last().text;
+        const qsizetype size = m_runText.size();
+        // A run's text taken up again into m_runText is written over in place. A spare
+        // string too small waits for a shorter text.
+        if (!text.isDetached() && !m_spareTexts.empty() && m_spareTexts.back().capacity() >= size) {
+            text = std::move(m_spareTexts.back());
+            m_spareTexts.pop_back();
+        }
+        if (text.isDetached() && text.capacity() >= size) {
+            text.resize(size);
+            std::copy_n(m_runText.constData(), size, text.data());
+        } else {
+            text = QString(m_runText.constData(), m_runText.size());
+        }
         m_runText.resize(0);
         m_runOpen = false;
     }
@@ -365,8 +453,13 @@ private:
         CloseRun();
         Paragraph p;
         p.source = m_source;
-        // A label and its value: room for both at once.
-        p.segments.reserve(2);
+        if (!m_spareSegments.empty()) {
+            p.segments = std::move(m_spareSegments.back());
+            m_spareSegments.pop_back();
+        } else {
+            // A label and its value: room for both at once.
+            p.segments.reserve(2);
+        }
         p.segments.append(Segment{m_column, {}});
         m_doc.paragraphs.append(std::move(p));
     }
@@ -379,7 +472,7 @@ private:
             seg.column = column;
         } else if (seg.column != column) {
             CloseRun();
-            m_doc.paragraphs.last().segments.append(Segment{column, {}});
+            m_doc.paragraphs.last().segments.append(Segment{column, SpareRuns()});
         }
     }
 
@@ -451,6 +544,10 @@ private:
     int m_runColor = 0;
     qsizetype m_taken = 0;    // paragraphs that have left the document
     qsizetype m_settled = 0;  // of those held, the first ones counted to their sources
+    // Of paragraphs given back: emptied lists and strings for the next ones.
+    std::vector<QList<Segment>> m_spareSegments;
+    std::vector<QList<Run>> m_spareRuns;
+    std::vector<QString> m_spareTexts;
 };
 
 Document ParseDocument(const QString &markup)
@@ -490,6 +587,16 @@ void MarkupReader::Finish()
 QList<Paragraph> MarkupReader::TakeParagraphs()
 {
     return m_parser->Take(m_parser->FinalCount());
+}
+
+void MarkupReader::TakeParagraphs(std::vector<Paragraph> &to)
+{
+    m_parser->Take(m_parser->FinalCount(), to);
+}
+
+void MarkupReader::Recycle(std::vector<Paragraph> &spent)
+{
+    m_parser->Recycle(spent);
 }
 
 quint32 MarkupReader::HeldColors() const

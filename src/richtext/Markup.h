@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The document markup that the windows write and the rich text view reads, and the model
 // the parser makes of it.
@@ -84,6 +85,16 @@ struct Document final {
     QString StyleKey() const;
 };
 
+} // namespace mavrelon::richtext
+
+// Their members move by a copy of their bytes: the lists of them move so, not one by one.
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Run, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Segment, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::Paragraph, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(mavrelon::richtext::SourceInfo, Q_RELOCATABLE_TYPE);
+
+namespace mavrelon::richtext {
+
 // Reads any string. Never fails: an unknown code is ignored, a block that is never
 // closed ends at the end of the text, stray control characters are dropped.
 Document ParseDocument(const QString &markup);
@@ -108,6 +119,13 @@ public:
     void Finish();
     // The paragraphs made final since the last call.
     QList<Paragraph> TakeParagraphs();
+    // The same, added to the end of `to`.
+    void TakeParagraphs(std::vector<Paragraph> &to);
+    // Paragraphs done with, given back (and `spent` emptied): the reader makes the next
+    // ones in their lists and strings where nothing else holds those, a few hundred kept
+    // at most, instead of freeing them and asking for new ones. The paragraphs made are
+    // the same either way.
+    void Recycle(std::vector<Paragraph> &spent);
     // The header and the sources so far; no paragraphs. A source's paragraphCount counts
     // its paragraphs taken so far.
     const Document &document() const { return m_doc; }

@@ -22,6 +22,8 @@ private slots:
     void sourceNumbering();
     void readerAsParse_data();
     void readerAsParse();
+    void recycledAsFresh_data();
+    void recycledAsFresh();
     void runs_data();
     void runs();
     void colorCodes_data();
@@ -257,6 +259,66 @@ void TestMarkup::readerAsParse()
         QCOMPARE(reader.document().header.type, whole.header.type);
         QCOMPARE(reader.document().StyleKey(), whole.StyleKey());
         QVERIFY(reader.document().paragraphs.isEmpty());
+    }
+}
+
+// Paragraphs given back to the reader change nothing of those it makes next: not a
+// longer or shorter text left in a string taken up again, a list's old runs or segments,
+// nor a string still shared elsewhere, which is not written over.
+void TestMarkup::recycledAsFresh_data()
+{
+    QTest::addColumn<QString>("markup");
+    const QString h = Header(0);
+    QTest::newRow("results") << fixtures::ResultsDocument(12, 40);
+    QTest::newRow("short runs after long ones")
+        << h + QString(u"א"_s + C(u"N5") + u"ב"_s + C(u"J8") + u"ג"_s + C(u"J0") + u"%"_s).repeated(40);
+    QTest::newRow("a run taken up again") << h + QString(u"אב"_s + C(u"N1") + C(u"N0") + u"גד"_s + u"%"_s).repeated(30);
+    QTest::newRow("long runs") << h + QString(QString(u"מילה "_s).repeated(90) + C(u"N2") + u"x%"_s).repeated(10);
+    QTest::newRow("empty paragraphs and numbers") << fixtures::ResultsHeader()
+            + QString(SourceNumber(1) + u"%%"_s + C(u"J8") + u"%ab%"_s).repeated(20);
+}
+
+void TestMarkup::recycledAsFresh()
+{
+    QFETCH(QString, markup);
+    const QStringList fresh = Describe(ParseDocument(markup).paragraphs);
+    // Spares of another shape first: long texts, many runs, three segments.
+    const QString donor = fixtures::ResultsDocument(6, 120)
+        + QString(C(u"J8") + u"x"_s + C(u"N1") + u"y"_s + C(u"J0") + QString(u"z"_s).repeated(300) + u"%"_s).repeated(8);
+    QList<Paragraph> donorParagraphs = ParseDocument(donor).paragraphs;
+    std::vector<Paragraph> spent(donorParagraphs.begin(), donorParagraphs.end());
+    donorParagraphs.clear();
+    for (qsizetype step : {qsizetype(1), qsizetype(5), qsizetype(64)}) {
+        MarkupReader reader;
+        std::vector<Paragraph> given = spent;
+        reader.Recycle(given);
+        QVERIFY(given.empty());
+        QStringList taken;
+        QList<QString> held;  // some texts still in use elsewhere while their runs come back
+        QStringList said;     // what those said, in strings of their own
+        auto take = [&] {
+            std::vector<Paragraph> ps;
+            reader.TakeParagraphs(ps);
+            taken += Describe(QList<Paragraph>(ps.begin(), ps.end()));
+            for (size_t k = 0; k < ps.size(); k += 3) {
+                for (const Segment &seg : ps[k].segments) {
+                    for (const Run &run : seg.runs) {
+                        held.append(run.text);
+                        said.append(QString(run.text.constData(), run.text.size()));
+                    }
+                }
+            }
+            reader.Recycle(ps);
+            QVERIFY(ps.empty());
+        };
+        for (qsizetype at = 0; at < markup.size(); at += step) {
+            reader.Feed(QStringView(markup).mid(at, step));
+            take();
+        }
+        reader.Finish();
+        take();
+        QCOMPARE(taken, fresh);
+        QCOMPARE(QStringList(held), said);
     }
 }
 
