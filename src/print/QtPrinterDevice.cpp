@@ -40,6 +40,11 @@ struct ShapedRun {
     double ascent = 0;
     // The advance, where it is the width QFontMetricsF measures for the same text.
     std::optional<double> width;
+    // Drawn without the layout: the glyphs and their positions (from the layout's top left
+    // corner) that it would give, in its order, in `face`.
+    const QRawFont *face = nullptr;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
 };
 
 namespace {
@@ -268,6 +273,7 @@ private:
 
 QtPrinterDevice::QtPrinterDevice(QPrinter &printer)
     : m_printer(printer)
+    , m_pdfFile(printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
 {
     richtext::InstallFontSubstitutions();
     m_font = &FontOf(Font());
@@ -369,7 +375,9 @@ std::shared_ptr<const ShapedRun> QtPrinterDevice::Shape(const QString &text, con
         const QString drawable = richtext::DrawableText(text);
         auto shaped = std::make_shared<ShapedRun>(drawable, font.font, &m_printer);
         shaped->laidOut = !BreaksLine(drawable);
-        if (shaped->laidOut) {
+        if (shaped->laidOut && AddUp(drawable, font, rightToLeft, *shaped)) {
+            // Its glyphs, widths and ascent are the layout's own.
+        } else if (shaped->laidOut) {
             QTextOption option;
             option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             // One line from the left edge, trailing blanks included, as drawText places it.
@@ -395,6 +403,114 @@ std::shared_ptr<const ShapedRun> QtPrinterDevice::Shape(const QString &text, con
     }
     m_shaped.insert(std::move(key), run);
     return run;
+}
+
+const QtPrinterDevice::StyleFont::Letters &QtPrinterDevice::LettersOf(const StyleFont &font) const
+{
+    auto &letters = const_cast<StyleFont &>(font).letters;
+    if (letters.known)
+        return letters;
+    letters.known = true;
+    letters.set = richtext::LettersAddUpWithBlanks(font.font);
+    if (letters.set.none())
+        return letters;
+    letters.face = QRawFont::fromFont(font.font);
+    const QList<quint32> blank = letters.face.glyphIndexesForString(u" "_s);
+    if (!letters.face.isValid() || blank.size() != 1 || blank.first() == 0) {
+        letters.set.reset();
+        return letters;
+    }
+    letters.blank = blank.first();
+    letters.blankWidth = font.metrics->horizontalAdvance(u' ');
+    letters.glyphs.assign(richtext::LetterSlots, 0);
+    letters.widths.assign(richtext::LetterSlots, 0);
+    // The proof is the face's tables; the widths and the placing are the metrics' and the
+    // layout's. A few runs of each kind must come out as the layout lays them out.
+    for (const auto &[probe, rightToLeft] : {std::pair{u"אברהם שלום, טוב "_s, true}, std::pair{u" ספר  עולם."_s, true},
+                                             std::pair{u"Wave office, 1834. To"_s, false}}) {
+        ShapedRun fast(probe, font.font, &m_printer);
+        if (!AddUp(probe, font, rightToLeft, fast))
+            continue;
+        QTextLayout layout(probe, font.font, &m_printer);
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1.0e7);
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        const bool same = runs.size() == 1 && runs.first().glyphIndexes() == QList<quint32>(fast.glyphs.begin(), fast.glyphs.end())
+            && runs.first().positions() == QList<QPointF>(fast.positions.begin(), fast.positions.end())
+            && line.ascent() == fast.ascent && line.horizontalAdvance() == *fast.width
+            && runs.first().rawFont().familyName() == letters.face.familyName()
+            && runs.first().rawFont().styleName() == letters.face.styleName()
+            && runs.first().rawFont().fontTable("head") == letters.face.fontTable("head");
+        if (!same) {
+            letters.set.reset();
+            return letters;
+        }
+    }
+    return letters;
+}
+
+bool QtPrinterDevice::AddUp(const QString &drawable, const StyleFont &font, bool rightToLeft, ShapedRun &run) const
+{
+    // Only our PDF writer draws from glyphs; a painter is handed the layout.
+    if (!m_pdfFile || !m_fromLetters || drawable.isEmpty() || !MeasuredAlike(drawable, rightToLeft))
+        return false;
+    const StyleFont::Letters &letters = LettersOf(font);
+    if (letters.set.none())
+        return false;
+    auto &cache = const_cast<StyleFont::Letters &>(letters);
+    const qsizetype n = drawable.size();
+    run.glyphs.resize(size_t(n));
+    run.positions.resize(size_t(n));
+    std::vector<double> advances(static_cast<size_t>(n));
+    double width = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = drawable.at(i);
+        if (c.unicode() == u' ') {
+            run.glyphs[size_t(i)] = letters.blank;
+            advances[size_t(i)] = letters.blankWidth;
+        } else {
+            const int slot = richtext::LetterSlot(c.unicode());
+            if (slot < 0 || slot >= richtext::LegacySlot || !letters.set[size_t(slot)])
+                return false;
+            // Nothing the bidirectional order would move within the run.
+            const QChar::Direction direction = c.direction();
+            if (direction == QChar::DirAN || (rightToLeft ? direction == QChar::DirL || direction == QChar::DirEN
+                                                          : direction == QChar::DirR || direction == QChar::DirAL))
+                return false;
+            if (cache.glyphs[size_t(slot)] == 0) {
+                const QList<quint32> glyph = letters.face.glyphIndexesForString(QString(c));
+                if (glyph.size() != 1 || glyph.first() == 0)
+                    return false;
+                cache.glyphs[size_t(slot)] = glyph.first();
+                cache.widths[size_t(slot)] = font.metrics->horizontalAdvance(c);
+            }
+            run.glyphs[size_t(i)] = letters.glyphs[size_t(slot)];
+            advances[size_t(i)] = letters.widths[size_t(slot)];
+        }
+        width += advances[size_t(i)];
+    }
+    // Left to right from the left edge; right to left from the right end, in the text's order.
+    double x = rightToLeft ? width : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (rightToLeft)
+            x -= advances[size_t(i)];
+        run.positions[size_t(i)] = QPointF(x, font.ascent);
+        if (!rightToLeft)
+            x += advances[size_t(i)];
+    }
+    run.face = &letters.face;
+    run.ascent = font.ascent;
+    run.width = width;
+    ++m_runsFromLetters;
+    return true;
 }
 
 double QtPrinterDevice::RunWidth(const QString &text, const StyleFont &font, bool rightToLeft) const
@@ -540,6 +656,25 @@ void QtPrinterDevice::DrawPdf(const ShapedRun &run, const StyleFont &font, doubl
             }
         }
     };
+    if (run.face) {
+        QList<QPointF> positions(run.positions.begin(), run.positions.end());
+        for (QPointF &at : positions)
+            at += QPointF(left, top);
+        PdfWriter::Glyphs out;
+        out.face = run.face;
+        out.glyphs = run.glyphs.data();
+        out.positions = positions.constData();
+        out.count = qsizetype(run.glyphs.size());
+        out.text = run.layout.text();
+        out.emboldened = font.font.bold() && !FaceIsBold(*run.face);
+        out.slanted = font.font.italic() && !FaceIsItalic(*run.face);
+        m_pdf->Draw(out);
+        if (font.font.underline() && out.count > 0) {
+            const double y = top + run.ascent + std::ceil(run.face->underlinePosition()) + 0.5;
+            m_pdf->Line(left, y, left + *run.width, y, run.face->lineThickness());
+        }
+        return;
+    }
     if (run.laidOut) {
         draw(run.layout, QPointF(left, top));
         return;

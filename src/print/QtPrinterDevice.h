@@ -1,11 +1,13 @@
 #pragma once
 
 #include "PrinterDevice.h"
+#include "richtext/FontTables.h"
 #include "richtext/PrintMetrics.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 
 #include <memory>
@@ -53,6 +55,11 @@ public:
     // written, a printer that went away).
     bool Failed() const { return m_failed; }
 
+    // For a PDF file: whether runs whose letters and blanks add up are drawn from their
+    // glyphs without a layout (the same glyphs at the same places), and how many were.
+    void SetDrawFromLetters(bool on) { m_fromLetters = on; }
+    qsizetype RunsFromLetters() const { return m_runsFromLetters; }
+
 protected:
     double LineHeight() const override;
     void DrawText(const PlacedText &text, double baseline) override;
@@ -73,6 +80,18 @@ private:
         // Widths by text: the view's layout measures every piece of every line for the
         // printer before the engine prints the same texts as runs.
         QHash<QString, double> widths;
+        // For a PDF file: the characters whose runs, with blanks, are their glyphs one
+        // after the other (richtext::LettersAddUpWithBlanks), and those glyphs and widths.
+        struct Letters {
+            bool known = false;
+            richtext::LetterSet set;
+            QRawFont face;
+            quint32 blank = 0;
+            double blankWidth = 0;
+            std::vector<quint32> glyphs;   // by slot; 0: not looked up yet
+            std::vector<double> widths;    // by slot
+        };
+        Letters letters;
     };
     // Runs shaped for drawing, by font, direction and text: the engine measures a run,
     // moves past it and draws it when its line ends, and the same labels, numbers and
@@ -94,6 +113,8 @@ private:
     double Measure(const QString &text, const StyleFont &font) const;
     std::shared_ptr<const ShapedRun> Shape(const QString &text, const StyleFont &font, bool rightToLeft) const;
     double RunWidth(const QString &text, const StyleFont &font, bool rightToLeft) const;
+    bool AddUp(const QString &drawable, const StyleFont &font, bool rightToLeft, ShapedRun &run) const;
+    const StyleFont::Letters &LettersOf(const StyleFont &font) const;
     void DrawPdf(const ShapedRun &run, const StyleFont &font, double left, double top, bool rightToLeft);
 
     QPrinter &m_printer;
@@ -108,6 +129,9 @@ private:
     double m_pageWidth = 0;        // Width(), fixed once the painter has begun
     double m_pageHeight = 0;       // Height(), likewise
     bool m_textPen = false;        // the painter's pen is the one text is drawn with
+    bool m_pdfFile = false;        // the printer is a PDF file, which our writer draws
+    bool m_fromLetters = true;
+    mutable qsizetype m_runsFromLetters = 0;
     bool m_failed = false;
 };
 

@@ -1173,11 +1173,16 @@ bool SummableLetter(char16_t u)
 }
 
 // Per font: the slots whose glyphs the face of the blank, the Latin and the Hebrew
-// letter has and leaves alone.
-LetterSet FaceLetters(const QFont &font)
+// letter has and leaves alone; and those left alone with the blank among them.
+struct FaceSets {
+    LetterSet letters;
+    LetterSet withBlank;
+};
+
+FaceSets FaceLetters(const QFont &font)
 {
     static std::mutex lock;
-    static QHash<QString, LetterSet> known;
+    static QHash<QString, FaceSets> known;
     const QString key = font.key();
     {
         const std::lock_guard<std::mutex> guard(lock);
@@ -1186,6 +1191,7 @@ LetterSet FaceLetters(const QFont &font)
             return it.value();
     }
     LetterSet letters;
+    LetterSet withBlank;
     const QRawFont face = FaceOf(font, u" "_s);
     bool one = face.isValid() && !face.fontTable("head").isEmpty() && !face.fontTable("hmtx").isEmpty();
     for (const QString &letter : {u"a"_s, u"א"_s})
@@ -1204,7 +1210,7 @@ LetterSet FaceLetters(const QFont &font)
         // One glyph a character: none of the slots' characters is a surrogate.
         const QList<quint32> glyphs = face.glyphIndexesForString(summable);
         if (glyphs.size() != summable.size())
-            return LetterSet();
+            return FaceSets();
         QString all;
         for (qsizetype i = 0; i < summable.size(); ++i) {
             if (glyphs[i] == 0 || glyphs[i] > 0xFFFF)
@@ -1227,6 +1233,17 @@ LetterSet FaceLetters(const QFont &font)
             const quint8 want = c.script() == QChar::Script_Hebrew && c.isLetter() ? 3 : c.isLetterOrNumber() ? 2 : 1;
             worth[glyph] = std::max(worth[glyph], want);
         }
+        // The blank worth most: a rule that could match across it loses a letter.
+        const QList<quint32> blank = face.glyphIndexesForString(u" "_s);
+        if (blank.size() == 1 && blank.first() != 0 && blank.first() <= 0xFFFF) {
+            std::vector<quint8> blankWorth = worth;
+            blankWorth[blank.first()] = 4;
+            const auto kept = GlyphsLeftAlone(tables, std::move(blankWorth));
+            if (kept && (*kept)[blank.first()] != 0) {
+                for (int slot = 0; slot < LegacySlot; ++slot)
+                    withBlank[size_t(slot)] = glyphOf[size_t(slot)] != 0 && (*kept)[glyphOf[size_t(slot)]] != 0;
+            }
+        }
         if (const auto kept = GlyphsLeftAlone(tables, std::move(worth))) {
             for (int slot = 0; slot < LegacySlot; ++slot)
                 letters[size_t(slot)] = glyphOf[size_t(slot)] != 0 && (*kept)[glyphOf[size_t(slot)]] != 0;
@@ -1242,8 +1259,8 @@ LetterSet FaceLetters(const QFont &font)
     }
     const std::lock_guard<std::mutex> guard(lock);
     if (known.size() < 256)
-        known.insert(key, letters);
-    return letters;
+        known.insert(key, {letters, withBlank});
+    return {letters, withBlank};
 }
 
 } // namespace
@@ -1257,7 +1274,12 @@ const std::vector<QString> &ProbeWords()
 
 LetterSet LettersAddUp(const QFont &font)
 {
-    return FaceLetters(font);
+    return FaceLetters(font).letters;
+}
+
+LetterSet LettersAddUpWithBlanks(const QFont &font)
+{
+    return FaceLetters(font).withBlank;
 }
 
 qsizetype TrailingBlanks(QStringView text)

@@ -97,6 +97,10 @@ using LetterSet = std::bitset<LetterSlots>;
 // once per font. Empty when anything of that is not known. Metrics that measure with the
 // font are still to be seen to agree on a few words (LetterWidths does).
 LetterSet LettersAddUp(const QFont &font);
+// The same, for texts of those characters and blanks (U+0020): a run made only of them
+// is shaped as their glyphs one after the other, each with its own advance. Legacy-layout
+// slots are never in it.
+LetterSet LettersAddUpWithBlanks(const QFont &font);
 
 // A slot whose character adds up but whose width is yet to be measured.
 inline constexpr double Unmeasured = -2;

@@ -1,5 +1,12 @@
 #include "print/PdfFile.h"
 #include "print/PdfWriter.h"
+#include "print/PrintJob.h"
+#include "print/QtPrinterDevice.h"
+#include "print/RecordingDevice.h"
+
+#include "core/TextUtils.h"
+#include "richtext/FontResolver.h"
+#include "richtext/FontTables.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -115,6 +122,93 @@ bool HasFamily(const QString &family)
     return QFontDatabase::families().contains(family);
 }
 
+// A print of several pages in the body style: lines of Hebrew and of Latin words made of
+// the letters whose runs add up in its face (`letters`), with the punctuation among them,
+// single and double blanks and a blank at the end; and lines with other characters too
+// (a pointed word in the legacy layout, digits in a Hebrew line), drawn by the layout.
+QString PrintText(const richtext::LetterSet &letters)
+{
+    QString hebrew;
+    QString latin;
+    QString marks;
+    for (int slot = 0; slot < richtext::LegacySlot; ++slot) {
+        if (!letters[size_t(slot)])
+            continue;
+        const QChar c(richtext::SlotLetter(slot));
+        if (c.script() == QChar::Script_Hebrew && c.isLetter())
+            hebrew += c;
+        else if (c.isLetter() && c.unicode() < 0x80)
+            latin += c;
+        else if (c == u',' || c == u'.' || c == u':' || c == u'"')
+            marks += c;
+    }
+    const auto words = [&](const QString &from, int line) {
+        QString text;
+        if (from.isEmpty())
+            return text;
+        for (int w = 0; w < 7; ++w) {
+            for (int k = 0; k < 2 + (line + w) % 5; ++k)
+                text += from.at((line * 7 + w * 5 + k * 3) % from.size());
+            if (!marks.isEmpty() && (line + w) % 3 == 0)
+                text += marks.at((line + w) % marks.size());
+            text += (line + w) % 4 == 0 ? u"  "_s : u" "_s;
+        }
+        return text;
+    };
+    QStringList items{u"Results"_s, u"0"_s};
+    const QString pointed = core::ToMultimodeCodes(u"שָׁלוֹם"_s);
+    for (int i = 1; i <= 60; ++i) {
+        switch (i % 4) {
+        case 0:
+            items << u"*ENGLISH*"_s << u"00"_s + words(latin, i) << u"*HARDCR*"_s;
+            break;
+        case 1:
+            items << u"*HEBREW*"_s << u"00"_s + words(hebrew, i) + QString::number(i) << u"05"_s + pointed
+                  << u"*HARDCR*"_s;
+            break;
+        default:
+            items << u"*HEBREW*"_s << u"00"_s + words(hebrew, i) << u"*HARDCR*"_s;
+            break;
+        }
+    }
+    items << u"*HEBREW*"_s;
+    return items.join(u"\r\n"_s) + u"\r\n"_s;
+}
+
+// Each page's content as its sorted lines (the order of a text's runs of different faces
+// is the layout's own and may change from one process to the next), and the fonts' widths.
+struct PdfContent {
+    QList<QList<QByteArray>> pages;
+    QList<QByteArray> fonts;
+};
+
+PdfContent ContentOf(const QString &path, QString *why)
+{
+    PdfContent out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return out;
+    }
+    const QHash<int, QByteArray> objects = Objects(file.readAll(), why);
+    QList<int> numbers = objects.keys();
+    std::sort(numbers.begin(), numbers.end());
+    const QRegularExpression contents(u"/Contents (\\d+) 0 R"_s);
+    for (const int n : std::as_const(numbers)) {
+        const QByteArray &object = objects.value(n);
+        if (object.contains("/Type /Page ")) {
+            const int at = contents.match(QString::fromLatin1(object)).captured(1).toInt();
+            QList<QByteArray> lines = StreamOf(objects.value(at)).split('\n');
+            std::sort(lines.begin(), lines.end());
+            out.pages.append(lines);
+        } else if (object.contains("/Subtype /CIDFontType2")) {
+            out.fonts.append(object);
+        }
+    }
+    std::sort(out.fonts.begin(), out.fonts.end());
+    return out;
+}
+
 } // namespace
 
 class TestPdfWriter final : public QObject
@@ -216,6 +310,52 @@ private slots:
         // The reader's own order of a line's words aside, every word comes back whole.
         for (const QString &word : text.split(u' '))
             QVERIFY2(copied.contains(word), qPrintable(copied + u" lacks "_s + word));
+    }
+
+    // Runs drawn from their letters' glyphs must be what the layout would have drawn: the
+    // same glyphs at the same places, the same subsets in the same order.
+    void runsFromLettersAsTheLayout()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        print::PrintSetup setup;
+        setup.SettingsRoot = dir.filePath(u"settings.ini"_s);
+        // The body style's face, as a job sets it up.
+        print::RecordingDevice recording(11000, 15000);
+        print::PrintJob styles(recording, setup);
+        QVERIFY(styles.PrintDocument(u"Results\r\n0\r\n"_s, false));
+        const settings::FontStyle body = styles.State().PrintStyles.at(0).Font;
+        const richtext::LetterSet letters = richtext::LettersAddUpWithBlanks(richtext::FontForStyle(body));
+        if (letters.none())
+            QSKIP("the body style's face does not let its letters and blanks add up");
+        const QString text = PrintText(letters);
+
+        qsizetype fromLetters = 0;
+        for (const bool on : {false, true}) {
+            QPrinter printer(QPrinter::HighResolution);
+            print::SetUpPdfPrinter(printer, dir.filePath(on ? u"letters.pdf"_s : u"layout.pdf"_s));
+            print::QtPrinterDevice device(printer);
+            device.SetDrawFromLetters(on);
+            print::PrintJob job(device, setup);
+            QVERIFY(job.PrintDocument(text, false));
+            QVERIFY(!device.Failed());
+            if (on)
+                fromLetters = device.RunsFromLetters();
+            else
+                QCOMPARE(device.RunsFromLetters(), 0);
+        }
+        // Most of the lines are drawn from their letters.
+        QVERIFY2(fromLetters >= 40, qPrintable(QString::number(fromLetters)));
+        QString why;
+        const PdfContent layout = ContentOf(dir.filePath(u"layout.pdf"_s), &why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const PdfContent drawn = ContentOf(dir.filePath(u"letters.pdf"_s), &why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(layout.pages.size() >= 2);
+        QCOMPARE(drawn.pages.size(), layout.pages.size());
+        for (qsizetype p = 0; p < layout.pages.size(); ++p)
+            QCOMPARE(drawn.pages.at(p), layout.pages.at(p));
+        QCOMPARE(drawn.fonts, layout.fonts);
     }
 
     void unwritablePathFails()
