@@ -71,6 +71,23 @@ bool BreaksLine(const QString &drawable)
     });
 }
 
+// Lays `layout` out on one line from the left edge, trailing blanks included, as drawText
+// places a string.
+QTextLine OneLine(QTextLayout &layout, bool rightToLeft)
+{
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1.0e7);
+    layout.endLayout();
+    return line;
+}
+
 // True when text shaped in one direction has the advance QFontMetricsF measures, which
 // takes its direction from the first strong letter: every strong letter runs in that
 // direction, and nothing the line layout counts differently (controls, format and
@@ -377,20 +394,11 @@ std::shared_ptr<const ShapedRun> QtPrinterDevice::Shape(const QString &text, con
         shaped->laidOut = !BreaksLine(drawable);
         if (shaped->laidOut && AddUp(drawable, font, rightToLeft, *shaped)) {
             // Its glyphs, widths and ascent are the layout's own.
+            ++m_runsFromLetters;
         } else if (shaped->laidOut) {
-            QTextOption option;
-            option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-            // One line from the left edge, trailing blanks included, as drawText places it.
-            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-            option.setWrapMode(QTextOption::NoWrap);
-            option.setFlags(QTextOption::IncludeTrailingSpaces);
-            shaped->layout.setTextOption(option);
             // Keeps the glyphs past endLayout() for drawing.
             shaped->layout.setCacheEnabled(true);
-            shaped->layout.beginLayout();
-            QTextLine line = shaped->layout.createLine();
-            line.setLineWidth(1.0e7);
-            shaped->layout.endLayout();
+            const QTextLine line = OneLine(shaped->layout, rightToLeft);
             shaped->ascent = line.ascent();
             if (MeasuredAlike(drawable, rightToLeft))
                 shaped->width = line.horizontalAdvance();
@@ -426,24 +434,17 @@ const QtPrinterDevice::StyleFont::Letters &QtPrinterDevice::LettersOf(const Styl
     letters.widths.assign(richtext::LetterSlots, 0);
     // The proof is the face's tables; the widths and the placing are the metrics' and the
     // layout's. A few runs of each kind must come out as the layout lays them out.
-    for (const auto &[probe, rightToLeft] : {std::pair{u"אברהם שלום, טוב "_s, true}, std::pair{u" ספר  עולם."_s, true},
-                                             std::pair{u"Wave office, 1834. To"_s, false}}) {
+    const std::pair<QString, bool> probes[] = {
+        {u"אברהם שלום, טוב "_s, true}, {u" ספר  עולם."_s, true}, {u"Wave office, 1834. To"_s, false}};
+    for (const auto &[probe, rightToLeft] : probes) {
         ShapedRun fast(probe, font.font, &m_printer);
         if (!AddUp(probe, font, rightToLeft, fast))
             continue;
         QTextLayout layout(probe, font.font, &m_printer);
-        QTextOption option;
-        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1.0e7);
-        layout.endLayout();
+        const QTextLine line = OneLine(layout, rightToLeft);
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        const bool same = runs.size() == 1 && runs.first().glyphIndexes() == QList<quint32>(fast.glyphs.begin(), fast.glyphs.end())
+        const bool same = runs.size() == 1
+            && runs.first().glyphIndexes() == QList<quint32>(fast.glyphs.begin(), fast.glyphs.end())
             && runs.first().positions() == QList<QPointF>(fast.positions.begin(), fast.positions.end())
             && line.ascent() == fast.ascent && line.horizontalAdvance() == *fast.width
             && runs.first().rawFont().familyName() == letters.face.familyName()
@@ -509,7 +510,6 @@ bool QtPrinterDevice::AddUp(const QString &drawable, const StyleFont &font, bool
     run.face = &letters.face;
     run.ascent = font.ascent;
     run.width = width;
-    ++m_runsFromLetters;
     return true;
 }
 
