@@ -107,6 +107,38 @@ QByteArray SubsetTag(const QByteArray &name, const QList<quint32> &glyphs)
     return tag;
 }
 
+quint16 Big16(const QByteArray &table, qsizetype at)
+{
+    return table.size() >= at + 2 ? quint16(quint8(table[at]) << 8 | quint8(table[at + 1])) : 0;
+}
+
+bool StyleNameSays(const QRawFont &face, std::initializer_list<const char16_t *> words)
+{
+    const QString style = face.styleName();
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char16_t *word) { return style.contains(QStringView(word), Qt::CaseInsensitive); });
+}
+
+// Whether a face is bold or italic of its own, as the font engine decides whether to
+// thicken or slant it: by its tables, or for a face without them by its style's name.
+bool FaceIsBold(const QRawFont &face)
+{
+    const QByteArray os2 = face.fontTable("OS/2");
+    const QByteArray head = face.fontTable("head");
+    if (os2.isEmpty() && head.isEmpty())
+        return StyleNameSays(face, {u"bold", u"black", u"heavy", u"demi", u"semi"});
+    return (Big16(os2, 62) & 0x20) || (Big16(head, 44) & 1);
+}
+
+bool FaceIsItalic(const QRawFont &face)
+{
+    const QByteArray os2 = face.fontTable("OS/2");
+    const QByteArray head = face.fontTable("head");
+    if (os2.isEmpty() && head.isEmpty())
+        return StyleNameSays(face, {u"italic", u"oblique"});
+    return (Big16(os2, 62) & 0x201) || (Big16(head, 44) & 2);
+}
+
 } // namespace
 
 struct PdfWriter::Face {
@@ -235,44 +267,51 @@ void PdfWriter::Write(const QByteArray &bytes)
     m_offset += bytes.size();
 }
 
-PdfWriter::Face &PdfWriter::FaceOf(const QRawFont &raw)
+const PdfWriter::Drawn &PdfWriter::DrawnOf(const QRawFont &raw)
 {
-    // A face comes back at each size as a font of its own: they share one subset.
-    for (const auto &[known, face] : m_rawFaces) {
-        if (known == raw)
-            return *face;
+    for (const Drawn &known : m_drawn) {
+        if (known.raw == raw)
+            return known;
     }
+    // What the engine was asked for is in its font's weight and style.
+    Drawn drawn{raw, nullptr, raw.weight() > QFont::Medium && !FaceIsBold(raw),
+                raw.style() != QFont::StyleNormal && !FaceIsItalic(raw)};
+    // A face comes back at each size as a font of its own: they share one subset.
     const QByteArray head = raw.fontTable("head");
     for (const auto &face : m_faces) {
         // A face slanted by the font engine has slanted outlines: a subset of its own.
         if (face->raw.familyName() == raw.familyName() && face->raw.styleName() == raw.styleName()
             && face->raw.style() == raw.style() && face->raw.fontTable("head") == head
             && face->raw.unitsPerEm() == raw.unitsPerEm()) {
-            m_rawFaces.emplace_back(raw, face.get());
-            return *face;
+            drawn.face = face.get();
+            break;
         }
     }
-    auto face = std::make_unique<Face>();
-    face->raw = raw;
-    face->object = NewObject();
-    face->index = int(m_faces.size());
-    face->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
-    face->units = raw;
-    face->units.setPixelSize(face->unitsPerEm);
-    QPointF advance;
-    const quint32 missing = 0;
-    face->units.advancesForGlyphIndexes(&missing, &advance, 1);
-    face->widths.append(AsWritten(advance.x() * 1000 / face->unitsPerEm, 3));
-    m_faces.push_back(std::move(face));
-    m_rawFaces.emplace_back(raw, m_faces.back().get());
-    return *m_faces.back();
+    if (!drawn.face) {
+        auto face = std::make_unique<Face>();
+        face->raw = raw;
+        face->object = NewObject();
+        face->index = int(m_faces.size());
+        face->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+        face->units = raw;
+        face->units.setPixelSize(face->unitsPerEm);
+        QPointF advance;
+        const quint32 missing = 0;
+        face->units.advancesForGlyphIndexes(&missing, &advance, 1);
+        face->widths.append(AsWritten(advance.x() * 1000 / face->unitsPerEm, 3));
+        drawn.face = face.get();
+        m_faces.push_back(std::move(face));
+    }
+    m_drawn.push_back(std::move(drawn));
+    return m_drawn.back();
 }
 
 void PdfWriter::Draw(const Glyphs &run)
 {
     if (!m_open || run.count <= 0 || !run.face)
         return;
-    Face &face = FaceOf(*run.face);
+    const Drawn &drawn = DrawnOf(*run.face);
+    Face &face = *drawn.face;
     if (face.lastPage != m_kids.size()) {
         face.lastPage = int(m_kids.size());
         m_pageFaces.append(face.index);
@@ -356,7 +395,7 @@ void PdfWriter::Draw(const Glyphs &run)
             if (!inArray || std::abs(gy - y) > Slack) {
                 if (inArray)
                     out += "] TJ\n";
-                out += run.slanted ? "1 0 0.08745 -1 " : "1 0 0 -1 ";
+                out += drawn.slanted ? "1 0 0.08745 -1 " : "1 0 0 -1 ";
                 const double ax = AsWritten(gx);
                 const double ay = AsWritten(gy);
                 Number(out, ax);
@@ -382,7 +421,7 @@ void PdfWriter::Draw(const Glyphs &run)
         out += "ET\n";
     };
     pass(0);
-    if (run.emboldened) {
+    if (drawn.emboldened) {
         // A second pass a little to the left thickens the strokes; it copies as nothing.
         out += "/Span << /ActualText () >> BDC\n";
         pass(-run.face->lineThickness() / 2);

@@ -38,10 +38,6 @@ public:
         const QPointF *positions = nullptr;    // each glyph's origin on its baseline
         qsizetype count = 0;
         QStringView text;                      // what the glyphs show, for the copied text
-        // An upright face drawn as italic: the engine's outlines lean by 0.21255 (a shear of
-        // 0x366A / 65536); the page adds what takes them to the painter's 0.3.
-        bool slanted = false;
-        bool emboldened = false;               // a regular face drawn as bold
     };
 
     PdfWriter();
@@ -64,6 +60,16 @@ public:
 
 private:
     struct Face;
+    // A face as the font engine draws it at one size: a bold or an italic it was asked
+    // for and the face has not of its own is drawn thickened or slanted, as the painter
+    // draws it. An upright face's engine outlines lean by 0.21255 (a shear of 0x366A /
+    // 65536); the page adds what takes them to the painter's 0.3.
+    struct Drawn {
+        QRawFont raw;
+        Face *face = nullptr;
+        bool emboldened = false;
+        bool slanted = false;
+    };
     // What the writing thread puts in the file, in the order given: an object's body (or
     // bytes outside any object), deflated as a stream with `extra` in its dictionary.
     struct Piece {
@@ -83,7 +89,7 @@ private:
     void StopWriting();
     void Write(const QByteArray &bytes);
     void FinishPage();
-    Face &FaceOf(const QRawFont &face);
+    const Drawn &DrawnOf(const QRawFont &face);
     void WriteFace(Face &face);
 
     // Compressing and writing run on a thread of their own, a few pieces behind the drawing.
@@ -104,7 +110,7 @@ private:
     QByteArray m_content;            // the page being drawn
     QList<int> m_pageFaces;          // faces the page uses, by index
     std::vector<std::unique_ptr<Face>> m_faces;
-    std::vector<std::pair<QRawFont, Face *>> m_rawFaces;   // per size and face as drawn
+    std::vector<Drawn> m_drawn;      // per size and face as drawn
     double m_lineWidth = -1;
     bool m_open = false;
     std::atomic<bool> m_failed = false;

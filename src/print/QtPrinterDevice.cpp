@@ -138,38 +138,6 @@ bool MeasuredAlike(const QString &drawable, bool rightToLeft)
     return strong;
 }
 
-quint16 Big16(const QByteArray &table, qsizetype at)
-{
-    return table.size() >= at + 2 ? quint16(quint8(table[at]) << 8 | quint8(table[at + 1])) : 0;
-}
-
-bool StyleNameSays(const QRawFont &face, std::initializer_list<const char16_t *> words)
-{
-    const QString style = face.styleName();
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char16_t *word) { return style.contains(QStringView(word), Qt::CaseInsensitive); });
-}
-
-// Whether a face is bold or italic of its own, as the font engine decides whether to
-// thicken or slant it: by its tables, or for a face without them by its style's name.
-bool FaceIsBold(const QRawFont &face)
-{
-    const QByteArray os2 = face.fontTable("OS/2");
-    const QByteArray head = face.fontTable("head");
-    if (os2.isEmpty() && head.isEmpty())
-        return StyleNameSays(face, {u"bold", u"black", u"heavy", u"demi", u"semi"});
-    return (Big16(os2, 62) & 0x20) || (Big16(head, 44) & 1);
-}
-
-bool FaceIsItalic(const QRawFont &face)
-{
-    const QByteArray os2 = face.fontTable("OS/2");
-    const QByteArray head = face.fontTable("head");
-    if (os2.isEmpty() && head.isEmpty())
-        return StyleNameSays(face, {u"italic", u"oblique"});
-    return (Big16(os2, 62) & 0x201) || (Big16(head, 44) & 2);
-}
-
 // A device that only has the printer's resolution: fonts measured for it measure as on
 // the printer, on a thread that must not touch the printer.
 class ResolutionDevice : public QPaintDevice
@@ -628,51 +596,39 @@ void QtPrinterDevice::DrawText(const PlacedText &text, double baseline)
 
 void QtPrinterDevice::DrawPdf(const ShapedRun &run, const StyleFont &font, double left, double top, bool rightToLeft)
 {
+    // Glyphs placed from `origin`, underlined from x1 to x2 where the painter puts the
+    // line: the face's thickness, half a unit below the whole unit under its position.
+    const auto glyphs = [&](const QRawFont &face, const quint32 *indexes, QList<QPointF> positions, QStringView text,
+                            QPointF origin, bool underline, double x1, double x2) {
+        if (positions.isEmpty())
+            return;
+        for (QPointF &at : positions)
+            at += origin;
+        PdfWriter::Glyphs out;
+        out.face = &face;
+        out.glyphs = indexes;
+        out.positions = positions.constData();
+        out.count = positions.size();
+        out.text = text;
+        m_pdf->Draw(out);
+        if (underline) {
+            const double y = positions.first().y() + std::ceil(face.underlinePosition()) + 0.5;
+            m_pdf->Line(x1, y, x2, y, face.lineThickness());
+        }
+    };
     const auto draw = [&](const QTextLayout &layout, QPointF origin) {
-        const QString &text = layout.text();
-        const bool bold = font.font.bold();
-        const bool italic = font.font.italic();
-        for (const QGlyphRun &glyphs : layout.glyphRuns()) {
-            const QRawFont face = glyphs.rawFont();
-            const QList<quint32> indexes = glyphs.glyphIndexes();
-            QList<QPointF> positions = glyphs.positions();
-            for (QPointF &at : positions)
-                at += origin;
-            PdfWriter::Glyphs out;
-            out.face = &face;
-            out.glyphs = indexes.constData();
-            out.positions = positions.constData();
-            out.count = qMin(indexes.size(), positions.size());
-            out.text = text;
-            out.emboldened = bold && !FaceIsBold(face);
-            out.slanted = italic && !FaceIsItalic(face);
-            m_pdf->Draw(out);
-            if (glyphs.underline() && out.count > 0) {
-                // Where the painter puts it: a line the face's thickness, half a unit
-                // below the whole unit under its underline position.
-                const QRectF box = glyphs.boundingRect().translated(origin);
-                const double y = positions.first().y() + std::ceil(face.underlinePosition()) + 0.5;
-                m_pdf->Line(box.left(), y, box.right(), y, face.lineThickness());
-            }
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QRawFont face = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const QRectF box = run.boundingRect().translated(origin);
+            glyphs(face, indexes.constData(), positions.first(qMin(indexes.size(), positions.size())), layout.text(),
+                   origin, run.underline(), box.left(), box.right());
         }
     };
     if (run.face) {
-        QList<QPointF> positions(run.positions.begin(), run.positions.end());
-        for (QPointF &at : positions)
-            at += QPointF(left, top);
-        PdfWriter::Glyphs out;
-        out.face = run.face;
-        out.glyphs = run.glyphs.data();
-        out.positions = positions.constData();
-        out.count = qsizetype(run.glyphs.size());
-        out.text = run.layout.text();
-        out.emboldened = font.font.bold() && !FaceIsBold(*run.face);
-        out.slanted = font.font.italic() && !FaceIsItalic(*run.face);
-        m_pdf->Draw(out);
-        if (font.font.underline() && out.count > 0) {
-            const double y = top + run.ascent + std::ceil(run.face->underlinePosition()) + 0.5;
-            m_pdf->Line(left, y, left + *run.width, y, run.face->lineThickness());
-        }
+        glyphs(*run.face, run.glyphs.data(), QList<QPointF>(run.positions.begin(), run.positions.end()),
+               run.layout.text(), QPointF(left, top), font.font.underline(), left, left + *run.width);
         return;
     }
     if (run.laidOut) {

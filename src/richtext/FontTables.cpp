@@ -1172,18 +1172,88 @@ bool SummableLetter(char16_t u)
     }
 }
 
-// Per font: the slots whose glyphs the face of the blank, the Latin and the Hebrew
-// letter has and leaves alone; and those left alone with the blank among them.
-struct FaceSets {
-    LetterSet letters;
-    LetterSet withBlank;
+// What a font's sets are proven from: the face of the blank, the Latin and the Hebrew
+// letter, its tables, the glyphs of the slots shaped in it and each glyph's worth (what
+// its most wanted character is: a Hebrew letter most, then Latin letters and digits).
+struct Candidates {
+    bool known = false;
+    FaceTables tables;
+    std::vector<quint8> worth;
+    std::array<quint16, LegacySlot> glyphOf{};
+    quint32 blank = 0;
 };
 
-FaceSets FaceLetters(const QFont &font)
+Candidates CandidatesOf(const QFont &font)
+{
+    Candidates out;
+    const QRawFont face = FaceOf(font, u" "_s);
+    bool one = face.isValid() && !face.fontTable("head").isEmpty() && !face.fontTable("hmtx").isEmpty();
+    for (const QString &letter : {u"a"_s, u"א"_s})
+        one = one && SameFace(FaceOf(font, letter), face);
+    if (!one)
+        return out;
+    QString summable;
+    for (int slot = 0; slot < LegacySlot; ++slot) {
+        if (SummableLetter(SlotLetter(slot)))
+            summable.append(QChar(SlotLetter(slot)));
+    }
+    // One glyph a character: none of the slots' characters is a surrogate.
+    const QList<quint32> glyphs = face.glyphIndexesForString(summable);
+    if (glyphs.size() != summable.size())
+        return out;
+    out.tables = TablesOf(face);
+    out.worth.assign(0x10000, 0);
+    QString all;
+    for (qsizetype i = 0; i < summable.size(); ++i) {
+        if (glyphs[i] == 0 || glyphs[i] > 0xFFFF)
+            continue;
+        out.glyphOf[size_t(LetterSlot(summable[i].unicode()))] = quint16(glyphs[i]);
+        all.append(summable[i]);
+    }
+    // Shaped together in the face, as they mostly are: then each is; otherwise each
+    // alone.
+    const bool together = InOneFace(font, all, face);
+    for (int slot = 0; slot < LegacySlot; ++slot) {
+        const quint16 glyph = out.glyphOf[size_t(slot)];
+        if (glyph == 0)
+            continue;
+        const QChar c(SlotLetter(slot));
+        if (!together && !SameFace(FaceOf(font, QString(c)), face)) {
+            out.glyphOf[size_t(slot)] = 0;
+            continue;
+        }
+        const quint8 want = c.script() == QChar::Script_Hebrew && c.isLetter() ? 3 : c.isLetterOrNumber() ? 2 : 1;
+        out.worth[glyph] = std::max(out.worth[glyph], want);
+    }
+    const QList<quint32> blank = face.glyphIndexesForString(u" "_s);
+    if (blank.size() == 1 && blank.first() <= 0xFFFF)
+        out.blank = blank.first();
+    out.known = true;
+    return out;
+}
+
+// The slots whose glyphs GlyphsLeftAlone keeps of `worth`.
+LetterSet Kept(const Candidates &candidates, std::vector<quint8> worth, quint32 mustKeep = 0)
+{
+    LetterSet letters;
+    const auto kept = GlyphsLeftAlone(candidates.tables, std::move(worth));
+    if (!kept || (mustKeep != 0 && (*kept)[mustKeep] == 0))
+        return letters;
+    for (int slot = 0; slot < LegacySlot; ++slot) {
+        const quint16 glyph = candidates.glyphOf[size_t(slot)];
+        letters[size_t(slot)] = glyph != 0 && (*kept)[glyph] != 0;
+    }
+    return letters;
+}
+
+// Per font, read once: the letters a word adds up from, or with `blanks` those that add
+// up with the blank among them (the blank worth most, so that a rule that could match
+// across it loses a letter). Only the exports to PDF ask for the second.
+LetterSet FaceLetters(const QFont &font, bool blanks)
 {
     static std::mutex lock;
-    static QHash<QString, FaceSets> known;
-    const QString key = font.key();
+    static QHash<std::pair<QString, bool>, LetterSet> known;
+    const std::pair<QString, bool> key{font.key(), blanks};
     {
         const std::lock_guard<std::mutex> guard(lock);
         const auto it = known.constFind(key);
@@ -1191,62 +1261,9 @@ FaceSets FaceLetters(const QFont &font)
             return it.value();
     }
     LetterSet letters;
-    LetterSet withBlank;
-    const QRawFont face = FaceOf(font, u" "_s);
-    bool one = face.isValid() && !face.fontTable("head").isEmpty() && !face.fontTable("hmtx").isEmpty();
-    for (const QString &letter : {u"a"_s, u"א"_s})
-        one = one && SameFace(FaceOf(font, letter), face);
-    if (one) {
-        const FaceTables tables = TablesOf(face);
-        // The characters shaped in this face, each glyph worth what its most wanted
-        // character is: a Hebrew letter most, then Latin letters and digits.
-        std::vector<quint8> worth(0x10000, 0);
-        std::array<quint16, LegacySlot> glyphOf{};
-        QString summable;
-        for (int slot = 0; slot < LegacySlot; ++slot) {
-            if (SummableLetter(SlotLetter(slot)))
-                summable.append(QChar(SlotLetter(slot)));
-        }
-        // One glyph a character: none of the slots' characters is a surrogate.
-        const QList<quint32> glyphs = face.glyphIndexesForString(summable);
-        if (glyphs.size() != summable.size())
-            return FaceSets();
-        QString all;
-        for (qsizetype i = 0; i < summable.size(); ++i) {
-            if (glyphs[i] == 0 || glyphs[i] > 0xFFFF)
-                continue;
-            glyphOf[size_t(LetterSlot(summable[i].unicode()))] = quint16(glyphs[i]);
-            all.append(summable[i]);
-        }
-        // Shaped together in the face, as they mostly are: then each is; otherwise each
-        // alone.
-        const bool together = InOneFace(font, all, face);
-        for (int slot = 0; slot < LegacySlot; ++slot) {
-            const quint16 glyph = glyphOf[size_t(slot)];
-            if (glyph == 0)
-                continue;
-            const QChar c(SlotLetter(slot));
-            if (!together && !SameFace(FaceOf(font, QString(c)), face)) {
-                glyphOf[size_t(slot)] = 0;
-                continue;
-            }
-            const quint8 want = c.script() == QChar::Script_Hebrew && c.isLetter() ? 3 : c.isLetterOrNumber() ? 2 : 1;
-            worth[glyph] = std::max(worth[glyph], want);
-        }
-        // The blank worth most: a rule that could match across it loses a letter.
-        const QList<quint32> blank = face.glyphIndexesForString(u" "_s);
-        if (blank.size() == 1 && blank.first() != 0 && blank.first() <= 0xFFFF) {
-            std::vector<quint8> blankWorth = worth;
-            blankWorth[blank.first()] = 4;
-            const auto kept = GlyphsLeftAlone(tables, std::move(blankWorth));
-            if (kept && (*kept)[blank.first()] != 0) {
-                for (int slot = 0; slot < LegacySlot; ++slot)
-                    withBlank[size_t(slot)] = glyphOf[size_t(slot)] != 0 && (*kept)[glyphOf[size_t(slot)]] != 0;
-            }
-        }
-        if (const auto kept = GlyphsLeftAlone(tables, std::move(worth))) {
-            for (int slot = 0; slot < LegacySlot; ++slot)
-                letters[size_t(slot)] = glyphOf[size_t(slot)] != 0 && (*kept)[glyphOf[size_t(slot)]] != 0;
+    if (const Candidates candidates = CandidatesOf(font); candidates.known) {
+        if (!blanks) {
+            letters = Kept(candidates, candidates.worth);
             for (int b = 0; b < 256; ++b) {
                 const QString decoded = core::LegacyToUnicode(QString(QChar(char16_t(0xF000 + b))));
                 letters[size_t(LegacySlot + b)] = !decoded.isEmpty()
@@ -1255,12 +1272,16 @@ FaceSets FaceLetters(const QFont &font)
                            return slot >= 0 && slot < LegacySlot && letters[size_t(slot)];
                        });
             }
+        } else if (candidates.blank != 0) {
+            std::vector<quint8> worth = candidates.worth;
+            worth[candidates.blank] = 4;
+            letters = Kept(candidates, std::move(worth), candidates.blank);
         }
     }
     const std::lock_guard<std::mutex> guard(lock);
     if (known.size() < 256)
-        known.insert(key, {letters, withBlank});
-    return {letters, withBlank};
+        known.insert(key, letters);
+    return letters;
 }
 
 } // namespace
@@ -1274,12 +1295,12 @@ const std::vector<QString> &ProbeWords()
 
 LetterSet LettersAddUp(const QFont &font)
 {
-    return FaceLetters(font).letters;
+    return FaceLetters(font, false);
 }
 
 LetterSet LettersAddUpWithBlanks(const QFont &font)
 {
-    return FaceLetters(font).withBlank;
+    return FaceLetters(font, true);
 }
 
 qsizetype TrailingBlanks(QStringView text)

@@ -135,6 +135,17 @@ void ReadDamaged(const QByteArray &table, QRandomGenerator &random, int count, R
     }
 }
 
+// The face David is shaped in, with its real layout tables; invalid when there is none.
+QRawFont DavidFace()
+{
+    QTextLayout layout(u"א a"_s, QFont(ResolvedFamily(u"David"_s)));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QRawFont() : runs.front().rawFont();
+}
+
 } // namespace
 
 class TestFontTables final : public QObject
@@ -294,14 +305,9 @@ void TestFontTables::spaceStandsAlone()
 // past it (the sanitizer build watches), and refused when even the header is cut.
 void TestFontTables::cutAndDamagedTables()
 {
-    QTextLayout layout(u"א a"_s, QFont(ResolvedFamily(u"David"_s)));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
+    const QRawFont face = DavidFace();
+    if (!face.isValid())
         QSKIP("no face to read");
-    const QRawFont face = runs.front().rawFont();
     const quint16 space = quint16(face.glyphIndexesForString(u" "_s).value(0));
     const FaceTables whole{face.fontTable("GSUB"), face.fontTable("GPOS"), face.fontTable("GDEF"),
                            face.fontTable("kern"), false};
@@ -624,14 +630,9 @@ void TestFontTables::glyphsLeftAlone()
 // (the sanitizer build watches), refused when the header is cut.
 void TestFontTables::leftAloneOnCutAndDamagedTables()
 {
-    QTextLayout layout(u"א a"_s, QFont(ResolvedFamily(u"David"_s)));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.isEmpty())
+    const QRawFont face = DavidFace();
+    if (!face.isValid())
         QSKIP("no face to read");
-    const QRawFont face = runs.front().rawFont();
     const FaceTables whole{face.fontTable("GSUB"), face.fontTable("GPOS"), face.fontTable("GDEF"),
                            face.fontTable("kern"), false};
     if (whole.gsub.isEmpty() && whole.gpos.isEmpty())
